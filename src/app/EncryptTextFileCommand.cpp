@@ -1,0 +1,9 @@
+#include "EncryptTextFileCommand.h"
+
+#include "Form1.h"
+
+void EncryptTextFileCommand::run()
+{
+    // not built yet
+    (void)m_form;
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "ActivityCounter.h"
+#include "CommonDialog.h"
+#include "MessageBoxService.h"
+#include "Printer.h"
+#include "Text.h"
+
+#include <QWidget>
+#include <memory>
+
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class Form2;
+class ProgressBarDisplay;
+
+// The main window. Every control carries its name as objectName ("Text1", "Command1", ...).
+class Form1 : public QWidget {
+    Q_OBJECT
+public:
+    Form1(MessageBoxService& messageBox, CommonDialog& commonDialog, Printer& printer, QWidget* parent = nullptr);
+    ~Form1() override;
+
+    QPlainTextEdit* Text1() const;
+    QLineEdit* Text2() const;
+    QProgressBar* ProgressBar1() const;
+    QPushButton* command(int number) const; // Command1 .. Command9
+    QLabel* label(int number) const;        // Label1 .. Label4
+
+    // Text1 as a Text: Windows-1252, every line break CR LF. Characters outside the code page become "?".
+    Text text1() const;
+    void setText1(const Text& text);
+    qint64 text1Length() const;     // the length text1() would have, without building it
+    qint64 text1Unmappable() const; // how many characters text1() would turn into "?"
+    Text text2() const;
+    void setText2(const Text& text);
+
+    // 11: hourglass, 0: the default pointer.
+    void setMousePointer(int pointer);
+    int mousePointer() const;
+
+    ActivityCounter& activity();
+    MessageBoxService& messageBox();
+    CommonDialog& commonDialog();
+    Printer& printer();
+    Form2& form2(); // the instructions window, loaded on first use
+
+private:
+    struct Controls;
+    std::unique_ptr<Controls> m_controls;
+};

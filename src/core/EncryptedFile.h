@@ -1,0 +1,20 @@
+#pragma once
+
+#include "Text.h"
+
+#include <QString>
+#include <optional>
+
+// The text between the quotes of an encrypted file's first line: a space and the maker's host name.
+extern const char* const SignatureLine;
+
+// ReadEncryptedFile's answer for a file that does not start with the signature.
+inline constexpr std::nullopt_t NotEncrypted = std::nullopt;
+
+// Writes the signature line and the quoted cipher list, each ended by CR LF, atomically: on failure an
+// earlier file of that name stays as it was. Throws Failure.
+void WriteEncryptedFile(const QString& path, const Text& cipherList);
+
+// Returns the cipher list, or NotEncrypted when the first field is not the signature. Throws Failure
+// when the file cannot be read or ends before the cipher list.
+std::optional<Text> ReadEncryptedFile(const QString& path);

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+
+// What the font dialog returns, and what it starts from.
+struct FontChoice {
+    QString name;
+    double size = 0.0; // points
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    bool strikethru = false;
+    QColor color = Qt::black;
+};
