@@ -33,5 +33,8 @@ public:
     static QStringList nameFiltersOf(const QString& filter);
 
 private:
+    DialogRequest fileRequest(DialogRequest::Kind kind) const;
+    void cancelled() const; // throws Failure when CancelError is set
+
     DialogService& m_service;
 };
