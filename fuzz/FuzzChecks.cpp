@@ -1,0 +1,329 @@
+#include "FuzzChecks.h"
+
+#include "Cipher.h"
+#include "Codepage1252.h"
+#include "EncryptedFile.h"
+#include "Failure.h"
+#include "InvariantBroken.h"
+#include "Reformatter.h"
+#include "TextFile.h"
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QString>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <string>
+
+namespace {
+
+void require(bool holds, const std::string& what) {
+    if (!holds)
+        throw InvariantBroken(what);
+}
+
+// The readers take a path, so every input goes through a real file. One folder per process, in memory
+// where the machine offers it, so that fuzzing does not wear a disk; removed when the process ends.
+class ScratchFolder {
+public:
+    ScratchFolder() {
+        QString base = qEnvironmentVariable("KRELVO_FUZZ_TMP");
+        if (base.isEmpty())
+            base = QFileInfo(QStringLiteral("/dev/shm")).isWritable() ? QStringLiteral("/dev/shm") : QDir::tempPath();
+        m_path = QStringLiteral("%1/krelvo-fuzz-%2").arg(base).arg(QCoreApplication::applicationPid());
+        QDir().mkpath(m_path);
+    }
+    ~ScratchFolder() { QDir(m_path).removeRecursively(); }
+    QString file(const char* name) const { return m_path + QLatin1Char('/') + QLatin1String(name); }
+
+private:
+    QString m_path;
+};
+
+const ScratchFolder& scratch() {
+    static const ScratchFolder folder;
+    return folder;
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        throw std::runtime_error("cannot write the scratch file " + path.toStdString());
+}
+
+QByteArray readBytes(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error("cannot read the scratch file " + path.toStdString());
+    return file.readAll();
+}
+
+// Sums the ticks an engine loop reports; a negative batch is itself a fault.
+struct TickSum {
+    qint64 total = 0;
+    TickOperation operation() {
+        return [this](qint64 count) {
+            require(count >= 0, "a tick batch was negative");
+            total += count;
+        };
+    }
+};
+
+// The number of passes StretchKeyword makes: one when the keyword already covers, else one per copy added.
+qint64 expectedStretchPasses(qint64 keywordLength, qint64 covered) {
+    const qint64 copies = (covered + 5 + keywordLength - 1) / keywordLength;
+    return copies <= 1 ? 1 : copies - 1;
+}
+
+void checkStretch(const StretchedKeyword& stretched, const Text& keyword, qint64 covered, qint64 ticks) {
+    const qint64 copies = std::max<qint64>(1, (covered + 5 + keyword.size() - 1) / keyword.size());
+    require(stretched.keyword() == keyword, "the stretched keyword is not made of the keyword");
+    require(stretched.copies() == copies, "the keyword was not stretched to the fewest copies that cover");
+    require(stretched.length() >= covered + 5, "the stretched keyword is shorter than covered + 5");
+    require(ticks == expectedStretchPasses(keyword.size(), covered), "stretching ticked a wrong number of times");
+}
+
+const Text& fixedKeyword() {
+    static const Text keyword("fuzz key");
+    return keyword;
+}
+
+// Every line end of a file (CR LF, lone LF, lone CR) becomes CR LF, and a last line without one gains one.
+Text normaliseLines(const QByteArray& file, qint64* lines) {
+    Text result;
+    result.reserve(file.size() + 2);
+    *lines = 0;
+    for (qsizetype i = 0; i < file.size(); ++i) {
+        const char c = file[i];
+        if (c == '\r' || c == '\n') {
+            if (c == '\r' && i + 1 < file.size() && file[i + 1] == '\n')
+                ++i;
+            result += "\r\n";
+            ++*lines;
+        } else {
+            result += c;
+        }
+    }
+    if (!file.isEmpty() && file.back() != '\r' && file.back() != '\n') {
+        result += "\r\n";
+        ++*lines;
+    }
+    return result;
+}
+
+// The re-wrapping rule in its plainest form: a CR restarts the column count, a space past column 60 or any
+// character past column 69 is followed by CR LF.
+Text plainReformat(const Text& text) {
+    Text result;
+    int column = 0;
+    for (const char c : text) {
+        if (c == '\r')
+            column = 0;
+        result += c;
+        ++column;
+        if (c == ' ' && column > 60) {
+            result += "\r\n";
+            column = 0;
+        }
+        if (column > 69) {
+            result += "\r\n";
+            column = 0;
+        }
+    }
+    return result;
+}
+
+// The 256 characters the code page gives the 256 codes, checked once: every code must come back unchanged.
+const QString& codepageCharacters() {
+    static const QString characters = [] {
+        Text all(256, Qt::Uninitialized);
+        for (int code = 0; code < 256; ++code)
+            all[code] = static_cast<char>(code);
+        const QString string = Codepage1252::toUnicode(all);
+        require(string.size() == 256, "the 256 codes did not give 256 characters");
+        qint64 unmappable = -1;
+        require(Codepage1252::fromUnicode(string, &unmappable) == all, "the 256 codes do not round trip");
+        require(unmappable == 0, "a code of the code page was counted as unmappable");
+        return string;
+    }();
+    return characters;
+}
+
+} // namespace
+
+namespace FuzzChecks {
+
+void encryptedFile(const uint8_t* data, size_t size) {
+    const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    const QString input = scratch().file("input.kr5");
+    writeBytes(input, bytes);
+
+    std::optional<Text> list;
+    try {
+        list = ReadEncryptedFile(input);
+    } catch (const Failure&) {
+        return;
+    }
+    if (!list)
+        return;
+
+    // The writer quotes the list, so a list holding a quote (possible only from a hand-made file with an
+    // unquoted field) cannot come back whole; every other list must.
+    if (!list->contains('"')) {
+        const QString copy = scratch().file("copy.kr5");
+        WriteEncryptedFile(copy, *list);
+        const QByteArray written = readBytes(copy);
+        const QByteArray expected = QByteArray("\"") + SignatureLine + "\"\r\n\"" + *list + "\"\r\n";
+        require(written == expected, "the writer's bytes are not the signature line and the quoted list");
+        const std::optional<Text> again = ReadEncryptedFile(copy);
+        require(again.has_value(), "a file the writer wrote was read as not encrypted");
+        require(*again == *list, "the list written back and read again differs");
+    }
+
+    TickSum stretchTicks;
+    const StretchedKeyword keyword = StretchKeyword(fixedKeyword(), list->size(), stretchTicks.operation());
+    checkStretch(keyword, fixedKeyword(), list->size(), stretchTicks.total);
+
+    TickSum decodeTicks;
+    Text decoded;
+    try {
+        decoded = DecodeText(*list, keyword, decodeTicks.operation());
+    } catch (const Failure&) {
+        return;
+    }
+    require(decoded.size() <= list->count(','), "decoding gave more characters than the list has numbers");
+    require(decodeTicks.total == list->size(), "decoding did not tick once per character of the list");
+}
+
+void textFile(const uint8_t* data, size_t size) {
+    const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    const QString input = scratch().file("input.txt");
+    writeBytes(input, bytes);
+
+    TickSum ticks;
+    Text loaded;
+    try {
+        loaded = LoadTextFile(input, ticks.operation());
+    } catch (const Failure&) {
+        require(bytes.isEmpty(), "loading a readable, non-empty file failed");
+        return;
+    }
+    require(!bytes.isEmpty(), "loading an empty file did not fail");
+
+    qint64 lines = 0;
+    require(loaded == normaliseLines(bytes, &lines), "the loaded text is not the file's lines each ended by CR LF");
+    require(ticks.total == lines, "loading did not tick once per line");
+
+    // Saving the loaded text without its last line end writes the loaded text back byte for byte.
+    const QString copy = scratch().file("copy.txt");
+    SaveTextFile(copy, loaded.chopped(2));
+    require(readBytes(copy) == loaded, "saving did not write the text followed by CR LF");
+}
+
+void reformat(const uint8_t* data, size_t size) {
+    const Text text(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    TickSum ticks;
+    const Text wrapped = Reformatter::reformat(text, ticks.operation());
+    require(wrapped == plainReformat(text), "re-wrapping differs from the rule");
+    require(ticks.total == text.size(), "re-wrapping did not tick once per character");
+}
+
+void codepage(const uint8_t* data, size_t size) {
+    const QString& characters = codepageCharacters();
+
+    const Text bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    const QString string = Codepage1252::toUnicode(bytes);
+    require(string.size() == bytes.size(), "a code did not become exactly one character");
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        require(string[i] == characters[static_cast<unsigned char>(bytes[i])], "a code decoded differently in context");
+    qint64 unmappable = -1;
+    require(Codepage1252::fromUnicode(string, &unmappable) == bytes, "bytes to characters and back changed them");
+    require(unmappable == 0 && Codepage1252::countUnmappable(string) == 0, "a decoded character was unmappable");
+
+    // The same bytes as arbitrary UTF-16, unpaired surrogates included: every character the code page holds
+    // becomes its code, every other character a "?". A surrogate pair is one character, so one "?".
+    QString utf16(static_cast<qsizetype>(size / 2), Qt::Uninitialized);
+    std::memcpy(utf16.data(), data, (size / 2) * sizeof(char16_t));
+    Text expected;
+    qint64 expectedUnmappable = 0;
+    for (qsizetype i = 0; i < utf16.size(); ++i) {
+        const qsizetype code = characters.indexOf(utf16[i]);
+        if (code < 0 && utf16[i].isHighSurrogate() && i + 1 < utf16.size() && utf16[i + 1].isLowSurrogate())
+            ++i;
+        expected += code >= 0 ? static_cast<char>(code) : '?';
+        expectedUnmappable += code < 0;
+    }
+    unmappable = -1;
+    require(Codepage1252::fromUnicode(utf16, &unmappable) == expected, "characters to codes is not the code page");
+    require(unmappable == expectedUnmappable, "fromUnicode miscounted the unmappable characters");
+    require(Codepage1252::fromUnicode(utf16) == expected, "fromUnicode without a count gave other codes");
+    require(Codepage1252::countUnmappable(utf16) == expectedUnmappable, "countUnmappable miscounted");
+}
+
+void cipherRoundTrip(const uint8_t* data, size_t size) {
+    if (size < 2)
+        return;
+    const size_t keywordLength = std::max<size_t>(1, data[0]);
+    if (1 + keywordLength >= size)
+        return;
+    const Text keyword(reinterpret_cast<const char*>(data + 1), static_cast<qsizetype>(keywordLength));
+    const Text text(reinterpret_cast<const char*>(data + 1 + keywordLength),
+                    static_cast<qsizetype>(size - 1 - keywordLength));
+
+    TickSum stretchTicks;
+    const StretchedKeyword forText = StretchKeyword(keyword, text.size(), stretchTicks.operation());
+    checkStretch(forText, keyword, text.size(), stretchTicks.total);
+
+    TickSum encodeTicks;
+    const Text list = EncodeText(text, forText, encodeTicks.operation());
+    require(encodeTicks.total == text.size(), "encoding did not tick once per character");
+    require(list.size() == 4 * text.size(), "the list is not four characters per character");
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const int value =
+            static_cast<unsigned char>(text[i]) + static_cast<unsigned char>(keyword[i % keyword.size()]) + 300;
+        const QByteArray number = QByteArray::number(value) + ',';
+        require(list.sliced(4 * i, 4) == number, "a number of the list is not code + keyword code + 300");
+    }
+
+    TickSum stretchListTicks;
+    const StretchedKeyword forList = StretchKeyword(keyword, list.size(), stretchListTicks.operation());
+    checkStretch(forList, keyword, list.size(), stretchListTicks.total);
+
+    TickSum decodeTicks;
+    const Text decoded = DecodeText(list, forList, decodeTicks.operation());
+    require(decoded == text, "decoding with the same keyword did not give the text back");
+    require(decodeTicks.total == list.size(), "decoding did not tick once per character of the list");
+}
+
+std::span<const Target> targets() {
+    static constexpr std::array<Target, 5> all{{
+        {"encrypted_file", &encryptedFile},
+        {"text_file", &textFile},
+        {"reformat", &reformat},
+        {"codepage", &codepage},
+        {"cipher_round_trip", &cipherRoundTrip},
+    }};
+    return all;
+}
+
+int runForFuzzer(Check check, const uint8_t* data, size_t size) {
+    try {
+        check(data, size);
+    } catch (const InvariantBroken& broken) {
+        std::fprintf(stderr, "==krelvo== invariant broken: %s\n", broken.what());
+        std::abort();
+    } catch (const std::exception& stray) {
+        std::fprintf(stderr, "==krelvo== unexpected exception: %s\n", stray.what());
+        std::abort();
+    }
+    return 0;
+}
+
+} // namespace FuzzChecks

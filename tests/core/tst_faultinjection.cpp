@@ -1,0 +1,182 @@
+// Disks that fill up and files that vanish: the engine must fail cleanly and never lose a file that was there.
+#include "EncryptedFile.h"
+#include "Failure.h"
+#include "TextFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+#include <unistd.h>
+
+namespace {
+
+enum class Writer { Encrypted, Plain };
+enum class Reader { Encrypted, Plain };
+
+void write(Writer writer, const QString& path, const Text& contents) {
+    if (writer == Writer::Encrypted)
+        WriteEncryptedFile(path, contents);
+    else
+        SaveTextFile(path, contents);
+}
+
+void read(Reader reader, const QString& path) {
+    if (reader == Reader::Encrypted)
+        ReadEncryptedFile(path);
+    else
+        LoadTextFile(path, [](qint64) {});
+}
+
+QByteArray bytesOf(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList everythingIn(const QString& folder) {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// A tmpfs of 64 KiB mounted on a fresh folder for one test, unmounted when it goes out of scope.
+class TinyDisk {
+public:
+    // Returns why it could not mount (the test then skips), or an empty string.
+    QString mount() {
+        if (!m_folder.isValid())
+            return QStringLiteral("no temporary folder");
+        QProcess mount;
+        mount.start(QStringLiteral("mount"), {"-t", "tmpfs", "-o", "size=64k,mode=0700", "tmpfs", m_folder.path()});
+        if (!mount.waitForFinished(10000) || mount.exitStatus() != QProcess::NormalExit || mount.exitCode() != 0)
+            return QStringLiteral("cannot mount a tmpfs here (needs root and mount permission): ") +
+                   QString::fromLocal8Bit(mount.readAllStandardError()).trimmed() + mount.errorString();
+        m_mounted = true;
+        return {};
+    }
+    ~TinyDisk() {
+        if (m_mounted)
+            QProcess::execute(QStringLiteral("umount"), {m_folder.path()});
+    }
+    QString path() const { return m_folder.path(); }
+
+private:
+    QTemporaryDir m_folder;
+    bool m_mounted = false;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Writer)
+Q_DECLARE_METATYPE(Reader)
+
+class TestFaultInjection : public QObject {
+    Q_OBJECT
+
+private slots:
+    void fullDiskKeepsTheOldFile_data() {
+        QTest::addColumn<Writer>("writer");
+        QTest::addColumn<bool>("oldFile");
+        QTest::newRow("encrypted file over an old one") << Writer::Encrypted << true;
+        QTest::newRow("encrypted file, new name") << Writer::Encrypted << false;
+        QTest::newRow("text file over an old one") << Writer::Plain << true;
+        QTest::newRow("text file, new name") << Writer::Plain << false;
+    }
+
+    void fullDiskKeepsTheOldFile() {
+        QFETCH(Writer, writer);
+        QFETCH(bool, oldFile);
+        TinyDisk disk;
+        if (const QString why = disk.mount(); !why.isEmpty())
+            QSKIP(qPrintable(why));
+
+        const QString path = disk.path() + QStringLiteral("/secret.kr5");
+        const QByteArray oldBytes = QByteArray("\" old contents\"\r\n\"301,302,\"\r\n").repeated(40);
+        if (oldFile) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(oldBytes), oldBytes.size());
+        }
+
+        // Four times the disk: the write must run out of room part-way.
+        const Text tooBig = QByteArray("300,").repeated(64 * 1024);
+        QVERIFY_THROWS_EXCEPTION(Failure, write(writer, path, tooBig));
+
+        QCOMPARE(everythingIn(disk.path()), oldFile ? QStringList{"secret.kr5"} : QStringList{});
+        if (oldFile)
+            QCOMPARE(bytesOf(path), oldBytes);
+
+        // Nothing of the failed write still takes room: a file that fits is written afterwards.
+        const Text fits = QByteArray("300,").repeated(1024);
+        write(writer, path, fits);
+        QCOMPARE(everythingIn(disk.path()), QStringList{"secret.kr5"});
+    }
+
+    void unwritablePathFails_data() {
+        QTest::addColumn<Writer>("writer");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("encrypted file onto a folder") << Writer::Encrypted << "folder";
+        QTest::newRow("text file onto a folder") << Writer::Plain << "folder";
+        QTest::newRow("encrypted file in a missing folder") << Writer::Encrypted << "missing/secret.kr5";
+        QTest::newRow("text file in a missing folder") << Writer::Plain << "missing/secret.txt";
+    }
+
+    void unwritablePathFails() {
+        QFETCH(Writer, writer);
+        QFETCH(QString, name);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QVERIFY(QDir(dir.path()).mkdir("folder"));
+        QFile(dir.filePath("folder/inside")).open(QIODevice::WriteOnly);
+
+        QVERIFY_THROWS_EXCEPTION(Failure, write(writer, dir.filePath(name), Text("301,")));
+
+        QCOMPARE(everythingIn(dir.path()), QStringList{"folder"});
+        QCOMPARE(everythingIn(dir.filePath("folder")), QStringList{"inside"});
+    }
+
+    void unreadablePathFails_data() {
+        QTest::addColumn<Reader>("reader");
+        QTest::addColumn<QString>("fault");
+        for (const auto& [reader, name] :
+             {std::pair{Reader::Encrypted, "encrypted"}, std::pair{Reader::Plain, "text"}}) {
+            for (const char* fault : {"vanished", "folder", "read error", "no permission"})
+                QTest::addRow("%s file, %s", name, fault) << reader << QString::fromLatin1(fault);
+        }
+    }
+
+    void unreadablePathFails() {
+        QFETCH(Reader, reader);
+        QFETCH(QString, fault);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QString path = dir.filePath("chosen");
+        {
+            // A valid file of each kind, so that only the fault can make the read fail.
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray("\"") + SignatureLine + "\"\r\n\"301,\"\r\n");
+        }
+
+        if (fault == "vanished") {
+            // Chosen in the dialog, gone before the read.
+            QVERIFY(QFile::remove(path));
+        } else if (fault == "folder") {
+            QVERIFY(QFile::remove(path));
+            QVERIFY(QDir().mkdir(path));
+        } else if (fault == "read error") {
+            // Opens fine, but reading its first page fails with EIO.
+            path = QStringLiteral("/proc/self/mem");
+        } else {
+            QVERIFY(QFile::setPermissions(path, QFileDevice::Permissions()));
+            if (QFile file(path); file.open(QIODevice::ReadOnly))
+                QSKIP("this user reads files whatever their mode (root)");
+        }
+
+        QVERIFY_THROWS_EXCEPTION(Failure, read(reader, path));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFaultInjection)
+#include "tst_faultinjection.moc"
