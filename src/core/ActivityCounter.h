@@ -7,16 +7,17 @@
 
 // Shows that a long loop is alive: tenth ticks climb 0.1 at a time to 100 and wrap to 0 on the 1001st,
 // line ticks climb 1 at a time and wrap on the 101st. The value is exact for any batch of ticks; the display
-// is only told when `minIntervalMs` has passed since it was last told, or on flush().
+// is only told when `minIntervalMs` has passed since it was last told (or since the counter was made), or on
+// flush() and clear().
 class ActivityCounter {
 public:
     explicit ActivityCounter(ActivityDisplay* display, qint64 minIntervalMs = 40);
 
-    void reset();                    // c = 0; the display is not touched
+    void reset();                     // c = 0; the display is not touched
     void tenthTick(qint64 count = 1); // count tenth ticks
     void lineTick(qint64 count = 1);  // count line ticks
-    void clear();                    // the display shows 0; c is not touched
-    void flush();                    // tell the display the current value now
+    void clear();                     // the display shows 0; c is not touched
+    void flush();                     // tell the display the current value now
 
     double value() const { return m_value; }
     TickOperation tenthTicks();
