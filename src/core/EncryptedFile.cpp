@@ -22,6 +22,8 @@ void WriteEncryptedFile(const QString& path, const Text& cipherList) {
 }
 
 std::optional<Text> ReadEncryptedFile(const QString& path) {
+    if (path.isEmpty())
+        throw Failure("no file name");
     if (QFileInfo(path).isDir())
         throw Failure("cannot read a folder: " + path.toStdString());
     QFile file(path);

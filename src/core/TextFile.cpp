@@ -42,6 +42,8 @@ private:
 } // namespace
 
 Text LoadTextFile(const QString& path, const TickOperation& tick) {
+    if (path.isEmpty())
+        throw Failure("no file name");
     if (QFileInfo(path).isDir())
         throw Failure("cannot read a folder: " + path.toStdString());
     QFile file(path);
