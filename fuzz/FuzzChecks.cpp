@@ -288,8 +288,9 @@ void cipherRoundTrip(const uint8_t* data, size_t size) {
     for (qsizetype i = 0; i < text.size(); ++i) {
         const int value =
             static_cast<unsigned char>(text[i]) + static_cast<unsigned char>(keyword[i % keyword.size()]) + 300;
-        const QByteArray number = QByteArray::number(value) + ',';
-        require(list.sliced(4 * i, 4) == number, "a number of the list is not code + keyword code + 300");
+        const char number[4] = {char('0' + value / 100), char('0' + value / 10 % 10), char('0' + value % 10), ','};
+        require(std::memcmp(list.constData() + 4 * i, number, 4) == 0,
+                "a number of the list is not code + keyword code + 300");
     }
 
     TickSum stretchListTicks;
