@@ -2,8 +2,7 @@
 
 #include "Form1.h"
 
-void ClearCommand::run()
-{
-    // not built yet
-    (void)m_form;
+void ClearCommand::run() {
+    m_form.setText1({});
+    m_form.setText2({});
 }

@@ -2,8 +2,6 @@
 
 #include "Form1.h"
 
-void ExitCommand::run()
-{
-    // not built yet
-    (void)m_form;
+void ExitCommand::run() {
+    m_form.quitProgram();
 }

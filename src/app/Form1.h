@@ -7,6 +7,7 @@
 #include "Text.h"
 
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 class QLabel;
@@ -47,8 +48,23 @@ public:
     CommonDialog& commonDialog();
     Printer& printer();
     Form2& form2(); // the instructions window, loaded on first use
+    bool isForm2Created() const;
+
+    // Runs one button's command: user input to both windows is dropped while it runs, and a click that
+    // arrives meanwhile (re-entrant) is ignored. Returns false when the command was not run for that reason.
+    bool runCommand(const std::function<void()>& command);
+    bool isCommandRunning() const;
+
+    // Ends the program: both windows close and the event loop stops. Inside a command this happens as soon
+    // as the command returns.
+    void quitProgram();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
 
 private:
+    void endProgram();
+
     struct Controls;
     std::unique_ptr<Controls> m_controls;
 };

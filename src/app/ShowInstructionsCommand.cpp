@@ -1,9 +1,9 @@
 #include "ShowInstructionsCommand.h"
 
 #include "Form1.h"
+#include "Form2.h"
 
-void ShowInstructionsCommand::run()
-{
-    // not built yet
-    (void)m_form;
+void ShowInstructionsCommand::run() {
+    m_form.form2().show();
+    m_form.hide();
 }

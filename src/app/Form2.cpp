@@ -1,0 +1,67 @@
+#include "Form2.h"
+
+#include "AppIcon.h"
+#include "InstructionsText.h"
+#include "TextBoxBridge.h"
+#include "WindowPlacement.h"
+
+#include <QCloseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+Form2::Form2(QWidget& mainWindow)
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_mainWindow(mainWindow),
+      m_text1(new QPlainTextEdit(this)), m_command1(new QPushButton(this)) {
+    setObjectName(QStringLiteral("Form2"));
+    setWindowTitle(QStringLiteral("Krelvo5"));
+    setWindowIcon(AppIcon::icon());
+    setFont(WindowPlacement::defaultFont());
+    setFixedSize(WindowPlacement::fromTwips(8715), WindowPlacement::fromTwips(5865));
+
+    m_text1->setObjectName(QStringLiteral("Text1"));
+    m_text1->setGeometry(WindowPlacement::fromTwips(QRect(120, 120, 8535, 4935)));
+    m_text1->setReadOnly(true);
+    m_text1->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_text1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_text1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_text1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    m_text1->setTabChangesFocus(true);
+
+    m_command1->setObjectName(QStringLiteral("Command1"));
+    m_command1->setText(QStringLiteral("Return to the program"));
+    m_command1->setGeometry(WindowPlacement::fromTwips(QRect(120, 5160, 3375, 615)));
+    m_command1->setAutoDefault(false);
+    m_command1->setDefault(false);
+
+    setTabOrder(m_text1, m_command1);
+    m_text1->setFocus();
+    connect(m_command1, &QPushButton::clicked, this, &Form2::returnToProgram);
+}
+
+Form2::~Form2() = default;
+
+void Form2::showEvent(QShowEvent* event) {
+    if (!m_loaded) {
+        load();
+    }
+    QWidget::showEvent(event);
+}
+
+void Form2::closeEvent(QCloseEvent* event) {
+    if (m_closeAllowed) {
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void Form2::load() {
+    m_loaded = true;
+    TextBoxBridge::setText(*m_text1, InstructionsText::text());
+    WindowPlacement::centreOnScreen(*this);
+}
+
+void Form2::returnToProgram() {
+    m_mainWindow.show();
+    hide();
+}

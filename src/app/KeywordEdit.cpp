@@ -1,0 +1,55 @@
+#include "KeywordEdit.h"
+
+#include <QAction>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+
+namespace {
+
+// An eye, open or struck through, drawn here so that no icon theme is needed.
+QIcon eyeIcon(bool struck) {
+    const int size = 32;
+    QPixmap pixmap(size, size);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPen pen(QColor(0x30, 0x30, 0x30), 2.5);
+    painter.setPen(pen);
+    QPainterPath outline;
+    outline.moveTo(3, 16);
+    outline.quadTo(16, 2, 29, 16);
+    outline.quadTo(16, 30, 3, 16);
+    painter.drawPath(outline);
+    painter.setBrush(QColor(0x30, 0x30, 0x30));
+    painter.drawEllipse(QPointF(16, 16), 4.5, 4.5);
+    if (struck) {
+        pen.setWidthF(3.0);
+        painter.setPen(pen);
+        painter.drawLine(QPointF(5, 27), QPointF(27, 5));
+    }
+    return QIcon(pixmap);
+}
+
+} // namespace
+
+KeywordEdit::KeywordEdit(QWidget* parent) : QLineEdit(parent), m_show(new QAction(this)) {
+    m_show->setObjectName(QStringLiteral("showKeyword"));
+    m_show->setCheckable(true);
+    addAction(m_show, QLineEdit::TrailingPosition);
+    connect(m_show, &QAction::toggled, this, &KeywordEdit::setShown);
+    setShown(false);
+}
+
+bool KeywordEdit::isShown() const {
+    return echoMode() == QLineEdit::Normal;
+}
+
+void KeywordEdit::setShown(bool shown) {
+    setEchoMode(shown ? QLineEdit::Normal : QLineEdit::Password);
+    // Shown or not, the keyword stays out of input-method history and prediction.
+    setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
+    m_show->setIcon(eyeIcon(shown));
+    m_show->setText(shown ? tr("Hide keyword") : tr("Show keyword"));
+    m_show->setToolTip(m_show->text());
+}

@@ -1,0 +1,70 @@
+#include "TextBoxBridge.h"
+
+#include "Codepage1252.h"
+
+#include <QPlainTextEdit>
+#include <QTextDocument>
+
+namespace {
+
+bool isLineBreak(QChar c) {
+    return c == QChar::ParagraphSeparator || c == QChar::LineSeparator || c == u'\n' || c == u'\r';
+}
+
+// toPlainText() would turn no-break spaces into spaces; the raw text keeps them and marks every paragraph
+// break with U+2029.
+QString rawText(const QPlainTextEdit& box) {
+    return box.document()->toRawText();
+}
+
+} // namespace
+
+QString TextBoxBridge::withCrLf(const QString& raw) {
+    QString out;
+    out.reserve(raw.size() + raw.count(QChar::ParagraphSeparator));
+    for (qsizetype i = 0; i < raw.size(); ++i) {
+        const QChar c = raw.at(i);
+        if (!isLineBreak(c)) {
+            out.append(c);
+            continue;
+        }
+        if (c == u'\r' && i + 1 < raw.size() && raw.at(i + 1) == u'\n') {
+            ++i;
+        }
+        out.append(u"\r\n");
+    }
+    return out;
+}
+
+Text TextBoxBridge::text(const QPlainTextEdit& box) {
+    return Codepage1252::fromUnicode(withCrLf(rawText(box)));
+}
+
+void TextBoxBridge::setText(QPlainTextEdit& box, const Text& text) {
+    box.setPlainText(Codepage1252::toUnicode(text));
+}
+
+qint64 TextBoxBridge::length(const QPlainTextEdit& box) {
+    const QString raw = rawText(box);
+    qint64 length = 0;
+    for (qsizetype i = 0; i < raw.size(); ++i) {
+        const QChar c = raw.at(i);
+        if (isLineBreak(c)) {
+            if (c == u'\r' && i + 1 < raw.size() && raw.at(i + 1) == u'\n') {
+                ++i;
+            }
+            length += 2;
+        } else if (c.isHighSurrogate() && i + 1 < raw.size() && raw.at(i + 1).isLowSurrogate()) {
+            // One character outside the code page, one "?".
+            ++i;
+            ++length;
+        } else {
+            ++length;
+        }
+    }
+    return length;
+}
+
+qint64 TextBoxBridge::unmappable(const QPlainTextEdit& box) {
+    return Codepage1252::countUnmappable(rawText(box));
+}
