@@ -11,6 +11,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace {
 
@@ -59,6 +62,44 @@ const std::array<std::uint32_t, 511>& encodeTable() {
     return table;
 }
 
+// Asks for huge pages under a large result before it is first written: a gigabyte list otherwise costs a
+// quarter of a million page faults, more time than the encoding itself. Only a hint; nothing depends on it.
+void preferHugePages(Text& bytes) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    constexpr std::uintptr_t hugePage = std::uintptr_t(2) << 20;
+    if (bytes.size() < qsizetype(8 * hugePage))
+        return;
+    const auto start = reinterpret_cast<std::uintptr_t>(bytes.data());
+    const std::uintptr_t begin = (start + hugePage - 1) & ~(hugePage - 1);
+    const std::uintptr_t end = (start + std::uintptr_t(bytes.size())) & ~(hugePage - 1);
+    if (end > begin)
+        ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+    Q_UNUSED(bytes);
+#endif
+}
+
+// Writes the four-byte entries of `count` characters. The list is far larger than any cache and is not read
+// again soon, so whole 16-byte groups go straight to memory without first pulling each line into the cache.
+void encodeRun(const unsigned char* text, const unsigned char* keys, unsigned char* out, qint64 count,
+               const std::uint32_t* table) {
+    qint64 n = 0;
+#if defined(__SSE2__)
+    while (n < count && (reinterpret_cast<std::uintptr_t>(out + 4 * n) & 15) != 0) {
+        std::memcpy(out + 4 * n, &table[text[n] + keys[n]], 4);
+        ++n;
+    }
+    for (; n + 4 <= count; n += 4) {
+        const __m128i group = _mm_setr_epi32(
+            static_cast<int>(table[text[n] + keys[n]]), static_cast<int>(table[text[n + 1] + keys[n + 1]]),
+            static_cast<int>(table[text[n + 2] + keys[n + 2]]), static_cast<int>(table[text[n + 3] + keys[n + 3]]));
+        _mm_stream_si128(reinterpret_cast<__m128i*>(out + 4 * n), group);
+    }
+#endif
+    for (; n < count; ++n)
+        std::memcpy(out + 4 * n, &table[text[n] + keys[n]], 4);
+}
+
 // Hands out the ticks of a loop over a known number of characters in blocks.
 class TickMeter {
 public:
@@ -91,6 +132,7 @@ public:
         // Lists the tool writes hold one character per four bytes; hand-made ones with shorter numbers grow
         // the result when they need to.
         m_result.resize(m_size / 4 + FastNumbers);
+        preferHugePages(m_result);
         m_out = reinterpret_cast<unsigned char*>(m_result.data());
         qint64 i = 0;
         while (i < m_size) {
@@ -278,6 +320,7 @@ Text EncodeText(const Text& text, const StretchedKeyword& keyword, const TickOpe
     const KeywordRun run(keyword.keyword());
     const auto& table = encodeTable();
     Text result(4 * length, Qt::Uninitialized);
+    preferHugePages(result);
     const unsigned char* in = reinterpret_cast<const unsigned char*>(text.constData());
     unsigned char* out = reinterpret_cast<unsigned char*>(result.data());
     const unsigned char* keys = run.data();
@@ -290,8 +333,7 @@ Text EncodeText(const Text& text, const StretchedKeyword& keyword, const TickOpe
             const unsigned char* k = keys + keyPos;
             const unsigned char* t = in + i;
             unsigned char* o = out + 4 * i;
-            for (qint64 n = 0; n < stretch; ++n)
-                std::memcpy(o + 4 * n, &table[t[n] + k[n]], 4);
+            encodeRun(t, k, o, stretch, table.data());
             i += stretch;
             keyPos += stretch;
             if (keyPos == run.size())
@@ -300,6 +342,9 @@ Text EncodeText(const Text& text, const StretchedKeyword& keyword, const TickOpe
         if (tick)
             tick(blockEnd - blockStart);
     }
+#if defined(__SSE2__)
+    _mm_sfence(); // the streamed stores are ordered before anyone reads the result
+#endif
     return result;
 }
 
