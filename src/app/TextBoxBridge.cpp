@@ -66,5 +66,5 @@ qint64 TextBoxBridge::length(const QPlainTextEdit& box) {
 }
 
 qint64 TextBoxBridge::unmappable(const QPlainTextEdit& box) {
-    return Codepage1252::countUnmappable(rawText(box));
+    return Codepage1252::countUnmappable(withCrLf(rawText(box)));
 }

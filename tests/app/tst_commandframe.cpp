@@ -1,0 +1,386 @@
+#include "CommonDialog.h"
+#include "Failure.h"
+#include "FailureTrap.h"
+#include "FakeDialogService.h"
+#include "FakeMessageBoxService.h"
+#include "FakePrinter.h"
+#include "Form1.h"
+
+#include <QDialog>
+#include <QFile>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+struct Fixture {
+    FakeMessageBoxService messageBox;
+    FakeDialogService dialogs;
+    CommonDialog commonDialog{dialogs};
+    FakePrinter printer;
+    Form1 form{messageBox, commonDialog, printer};
+};
+
+// A click as the window system would deliver it, queued rather than sent.
+void postClick(QWidget* widget) {
+    const QPointF local = QRectF(widget->rect()).center();
+    const QPointF global = widget->mapToGlobal(local);
+    QCoreApplication::postEvent(widget, new QMouseEvent(QEvent::MouseButtonPress, local, global, Qt::LeftButton,
+                                                        Qt::LeftButton, Qt::NoModifier));
+    QCoreApplication::postEvent(widget, new QMouseEvent(QEvent::MouseButtonRelease, local, global, Qt::LeftButton,
+                                                        Qt::NoButton, Qt::NoModifier));
+}
+
+void postKey(QWidget* widget, Qt::Key key, const QString& text) {
+    QCoreApplication::postEvent(widget, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, text));
+    QCoreApplication::postEvent(widget, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, text));
+}
+
+} // namespace
+
+class TestCommandFrame : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void barCountsInTenths();
+    void tenthTicksOnTheBar_data();
+    void tenthTicksOnTheBar();
+    void lineTicksOnTheBar_data();
+    void lineTicksOnTheBar();
+    void clearShowsZeroAtOnce();
+    void resetLeavesTheBarAlone();
+
+    void busyPointer();
+    void busyPointerLeavesOtherOverrideCursorsAlone();
+
+    void trap_data();
+    void trap();
+    void armingSetsCancelError();
+    void failureBeforeArmingPropagates();
+    void failureAfterAFileWasWrittenLeavesTheFile();
+
+    void clickWorksWhenNoCommandRuns();
+    void inputDuringACommandIsDropped();
+    void reentrantClickIsIgnored();
+    void closeDuringACommandIsRefused();
+    void dialogsOfTheCommandStillTakeInput();
+    void unexpectedErrorLeavesTheWindowUsable();
+
+private:
+    std::unique_ptr<Fixture> m_fixture;
+    Form1& form() { return m_fixture->form; }
+};
+
+void TestCommandFrame::initTestCase() {
+    QFont::insertSubstitution(QStringLiteral("Courier New"), QStringLiteral("Liberation Mono"));
+}
+
+void TestCommandFrame::init() {
+    m_fixture = std::make_unique<Fixture>();
+}
+
+void TestCommandFrame::cleanup() {
+    m_fixture.reset();
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
+}
+
+void TestCommandFrame::barCountsInTenths() {
+    QCOMPARE(form().ProgressBar1()->minimum(), 0);
+    QCOMPARE(form().ProgressBar1()->maximum(), 1000);
+    QVERIFY(!form().ProgressBar1()->isTextVisible());
+}
+
+void TestCommandFrame::tenthTicksOnTheBar_data() {
+    QTest::addColumn<int>("ticks");
+    QTest::addColumn<bool>("oneByOne");
+    QTest::addColumn<int>("barValue");
+    QTest::newRow("1") << 1 << true << 1;
+    QTest::newRow("10 is 1.0") << 10 << true << 10;
+    QTest::newRow("999") << 999 << true << 999;
+    QTest::newRow("1000 shows 100") << 1000 << true << 1000;
+    QTest::newRow("1001 wraps to 0") << 1001 << true << 0;
+    QTest::newRow("1002 shows 0.1") << 1002 << true << 1;
+    QTest::newRow("1000 in one batch") << 1000 << false << 1000;
+    QTest::newRow("2002 in one batch") << 2002 << false << 1;
+}
+
+void TestCommandFrame::tenthTicksOnTheBar() {
+    QFETCH(int, ticks);
+    QFETCH(bool, oneByOne);
+    QFETCH(int, barValue);
+    ActivityCounter& counter = form().activity();
+    counter.tenthTick(37);
+    counter.reset();
+    if (oneByOne) {
+        for (int i = 0; i < ticks; ++i) {
+            counter.tenthTick();
+        }
+    } else {
+        counter.tenthTick(ticks);
+    }
+    counter.flush();
+    QCOMPARE(form().ProgressBar1()->value(), barValue);
+}
+
+void TestCommandFrame::lineTicksOnTheBar_data() {
+    QTest::addColumn<int>("ticks");
+    QTest::addColumn<int>("barValue");
+    QTest::newRow("1") << 1 << 10;
+    QTest::newRow("100") << 100 << 1000;
+    QTest::newRow("101 wraps to 0") << 101 << 0;
+    QTest::newRow("102 shows 1") << 102 << 10;
+}
+
+void TestCommandFrame::lineTicksOnTheBar() {
+    QFETCH(int, ticks);
+    QFETCH(int, barValue);
+    ActivityCounter& counter = form().activity();
+    counter.reset();
+    for (int i = 0; i < ticks; ++i) {
+        counter.lineTick();
+    }
+    counter.flush();
+    QCOMPARE(form().ProgressBar1()->value(), barValue);
+}
+
+void TestCommandFrame::clearShowsZeroAtOnce() {
+    ActivityCounter& counter = form().activity();
+    counter.reset();
+    counter.lineTick(50);
+    counter.flush();
+    QCOMPARE(form().ProgressBar1()->value(), 500);
+    counter.clear();
+    QCOMPARE(form().ProgressBar1()->value(), 0);
+    // The count goes on from where it was.
+    counter.lineTick();
+    counter.flush();
+    QCOMPARE(form().ProgressBar1()->value(), 510);
+}
+
+void TestCommandFrame::resetLeavesTheBarAlone() {
+    ActivityCounter& counter = form().activity();
+    counter.lineTick(7);
+    counter.flush();
+    counter.reset();
+    QCOMPARE(form().ProgressBar1()->value(), 70);
+}
+
+void TestCommandFrame::busyPointer() {
+    QCOMPARE(form().mousePointer(), 0);
+    form().setMousePointer(11);
+    QCOMPARE(form().mousePointer(), 11);
+    QVERIFY(QApplication::overrideCursor() != nullptr);
+    QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    form().setMousePointer(11);
+    form().setMousePointer(0);
+    QCOMPARE(form().mousePointer(), 0);
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
+    form().setMousePointer(0);
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
+}
+
+void TestCommandFrame::busyPointerLeavesOtherOverrideCursorsAlone() {
+    QApplication::setOverrideCursor(Qt::CrossCursor);
+    form().setMousePointer(0);
+    QVERIFY(QApplication::overrideCursor() != nullptr);
+    form().setMousePointer(11);
+    QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    form().setMousePointer(0);
+    QCOMPARE(QApplication::overrideCursor()->shape(), Qt::CrossCursor);
+    QApplication::restoreOverrideCursor();
+}
+
+void TestCommandFrame::trap_data() {
+    QTest::addColumn<int>("failAtStep"); // 0: no failure
+    QTest::addColumn<bool>("expectedResult");
+    QTest::addColumn<QStringList>("expectedLog");
+    QTest::newRow("no failure") << 0 << true << QStringList{"step 1", "arm", "step 2", "step 3"};
+    QTest::newRow("failure in step 2") << 2 << false << QStringList{"step 1", "arm", "step 2", "clean-up"};
+    QTest::newRow("failure in step 3") << 3 << false << QStringList{"step 1", "arm", "step 2", "step 3", "clean-up"};
+}
+
+void TestCommandFrame::trap() {
+    QFETCH(int, failAtStep);
+    QFETCH(bool, expectedResult);
+    QFETCH(QStringList, expectedLog);
+    QStringList log;
+    FailureTrap trap(form().commonDialog());
+    const auto step = [&](int number) {
+        log << QStringLiteral("step %1").arg(number);
+        if (number == failAtStep) {
+            throw Failure("step failed");
+        }
+    };
+    const bool result = trap.run(
+        [&] {
+            step(1);
+            trap.arm();
+            log << "arm";
+            step(2);
+            step(3);
+        },
+        [&] { log << "clean-up"; });
+    QCOMPARE(result, expectedResult);
+    QCOMPARE(log, expectedLog);
+}
+
+void TestCommandFrame::armingSetsCancelError() {
+    CommonDialog& dialog = form().commonDialog();
+    dialog.CancelError = false;
+    FailureTrap trap(dialog);
+    QVERIFY(!trap.isArmed());
+    QCOMPARE(dialog.CancelError, false);
+    trap.arm();
+    QVERIFY(trap.isArmed());
+    QCOMPARE(dialog.CancelError, true);
+    trap.arm();
+    QVERIFY(trap.isArmed());
+    QCOMPARE(dialog.CancelError, true);
+}
+
+void TestCommandFrame::failureBeforeArmingPropagates() {
+    FailureTrap trap(form().commonDialog());
+    bool cleanedUp = false;
+    QVERIFY_THROWS_EXCEPTION(Failure, trap.run([] { throw Failure("too early"); }, [&] { cleanedUp = true; }));
+    QVERIFY(!cleanedUp);
+}
+
+void TestCommandFrame::failureAfterAFileWasWrittenLeavesTheFile() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("written.txt"));
+    CommonDialog& dialog = form().commonDialog();
+    m_fixture->dialogs.queueCancel();
+    FailureTrap trap(dialog);
+    bool cleanedUp = false;
+    bool afterDialog = false;
+    const bool result = trap.run(
+        [&] {
+            trap.arm();
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("kept");
+            file.close();
+            dialog.ShowSave();
+            afterDialog = true;
+        },
+        [&] { cleanedUp = true; });
+    QVERIFY(!result);
+    QVERIFY(cleanedUp);
+    QVERIFY(!afterDialog);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("kept"));
+    QVERIFY(m_fixture->messageBox.calls().isEmpty());
+}
+
+void TestCommandFrame::clickWorksWhenNoCommandRuns() {
+    // The synthetic input the following tests use does reach the window when no command runs.
+    form().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form()));
+    form().setText1("abc");
+    form().setText2("key");
+    postClick(form().command(6));
+    QCoreApplication::processEvents();
+    QCOMPARE(form().text1(), Text());
+    QCOMPARE(form().text2(), Text());
+}
+
+void TestCommandFrame::inputDuringACommandIsDropped() {
+    form().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form()));
+    form().setText1("abc");
+    form().setText2("key");
+    bool wasRunning = false;
+    m_fixture->dialogs.queueCancel();
+    m_fixture->dialogs.onShow([&](const DialogRequest&) {
+        wasRunning = form().isCommandRunning();
+        postClick(form().command(6));
+        postKey(form().Text1(), Qt::Key_X, QStringLiteral("x"));
+        postKey(form().Text2(), Qt::Key_Y, QStringLiteral("y"));
+        // A long loop lets the window repaint: the queued input must not get through there either.
+        form().activity().tenthTick(5);
+        form().activity().flush();
+        QCOMPARE(form().text1(), Text("abc"));
+    });
+    form().command(4)->click();
+    QCoreApplication::processEvents();
+    QVERIFY(wasRunning);
+    QVERIFY(!form().isCommandRunning());
+    QCOMPARE(m_fixture->dialogs.requests().size(), 1);
+    QCOMPARE(form().text1(), Text("abc"));
+    QCOMPARE(form().text2(), Text("key"));
+
+    // Once the command has ended the window takes input again.
+    postClick(form().command(6));
+    QCoreApplication::processEvents();
+    QCOMPARE(form().text1(), Text());
+}
+
+void TestCommandFrame::reentrantClickIsIgnored() {
+    form().setText1("abc");
+    m_fixture->dialogs.queueCancel();
+    bool nestedRan = true;
+    m_fixture->dialogs.onShow([&](const DialogRequest&) {
+        form().command(6)->click();
+        nestedRan = form().runCommand([] {});
+    });
+    form().command(4)->click();
+    QVERIFY(!nestedRan);
+    QCOMPARE(form().text1(), Text("abc"));
+    QVERIFY(form().runCommand([] {}));
+}
+
+void TestCommandFrame::closeDuringACommandIsRefused() {
+    form().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form()));
+    m_fixture->dialogs.queueCancel();
+    bool closed = true;
+    m_fixture->dialogs.onShow([&](const DialogRequest&) { closed = form().close(); });
+    form().command(4)->click();
+    QVERIFY(!closed);
+    QVERIFY(form().isVisible());
+}
+
+void TestCommandFrame::dialogsOfTheCommandStillTakeInput() {
+    form().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form()));
+    int answer = -1;
+    m_fixture->dialogs.queueCancel();
+    m_fixture->dialogs.onShow([&](const DialogRequest&) {
+        // What a real dialog does: a window of its own, modal, answered by a click on its button.
+        QDialog dialog(&form());
+        auto* ok = new QPushButton(QStringLiteral("OK"), &dialog);
+        ok->setGeometry(10, 10, 80, 30);
+        connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+        QTimer::singleShot(0, ok, [ok] { postClick(ok); });
+        QTimer::singleShot(5000, &dialog, &QDialog::reject);
+        answer = dialog.exec();
+    });
+    form().command(4)->click();
+    QCOMPARE(answer, int(QDialog::Accepted));
+}
+
+void TestCommandFrame::unexpectedErrorLeavesTheWindowUsable() {
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("too early")));
+    QVERIFY(form().runCommand([this] {
+        form().setMousePointer(11);
+        throw Failure("too early");
+    }));
+    QCOMPARE(form().mousePointer(), 0);
+    QVERIFY(!form().isCommandRunning());
+    QVERIFY(form().runCommand([] {}));
+}
+
+QTEST_MAIN(TestCommandFrame)
+#include "tst_commandframe.moc"

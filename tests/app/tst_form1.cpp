@@ -1,0 +1,387 @@
+#include "CommonDialog.h"
+#include "FakeDialogService.h"
+#include "FakeMessageBoxService.h"
+#include "FakePrinter.h"
+#include "Form1.h"
+
+#include <QAction>
+#include <QFontInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTest>
+
+namespace {
+
+struct Fixture {
+    FakeMessageBoxService messageBox;
+    FakeDialogService dialogs;
+    CommonDialog commonDialog{dialogs};
+    FakePrinter printer;
+    Form1 form{messageBox, commonDialog, printer};
+};
+
+Text printableCodes() {
+    Text all;
+    for (int code = 32; code < 256; ++code) {
+        all += char(code);
+    }
+    return all;
+}
+
+} // namespace
+
+class TestForm1 : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void layout_data();
+    void layout();
+    void captionsFitTheirControls();
+    void window();
+    void tabOrder();
+    void textBoxHasFocusAtStart();
+    void noDefaultButtonsAndNoAccessKeys();
+    void textBoxLooksLikeAMultiLineTextBox();
+    void boxesStartEmpty();
+    void keywordEchoesAsPasswordWithToggle();
+    void keywordBridge_data();
+    void keywordBridge();
+    void everyByteThroughTheTextBox_data();
+    void everyByteThroughTheTextBox();
+    void lineBreaksThroughTheTextBox_data();
+    void lineBreaksThroughTheTextBox();
+    void charactersOutsideTheCodePage_data();
+    void charactersOutsideTheCodePage();
+
+private:
+    std::unique_ptr<Fixture> m_fixture;
+    Form1& form() { return m_fixture->form; }
+};
+
+void TestForm1::initTestCase() {
+    QFont::insertSubstitution(QStringLiteral("Courier New"), QStringLiteral("Liberation Mono"));
+}
+
+void TestForm1::init() {
+    m_fixture = std::make_unique<Fixture>();
+}
+
+void TestForm1::cleanup() {
+    m_fixture.reset();
+}
+
+void TestForm1::layout_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("className");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("toolTip");
+    QTest::addColumn<QRect>("geometry");
+
+    const QString none;
+    QTest::newRow("Label4") << "Label4"
+                            << "QLabel"
+                            << "" << none << QRect(8, 0, 601, 17);
+    QTest::newRow("Label2")
+        << "Label2"
+        << "QLabel"
+        << "You may type in text here, or you may copy and paste information here.  Limit 30,000 characters" << none
+        << QRect(8, 16, 457, 17);
+    QTest::newRow("Text1") << "Text1"
+                           << "QPlainTextEdit"
+                           << ""
+                           << "Type in or paste in text you would like to encrypt.  Limit 30000 characters.  Also "
+                              "displays all or part of file you may be encrypting."
+                           << QRect(8, 32, 593, 233);
+    QTest::newRow("Label3") << "Label3"
+                            << "QLabel"
+                            << "Progress:" << none << QRect(8, 272, 49, 17);
+    QTest::newRow("ProgressBar1")
+        << "ProgressBar1"
+        << "QProgressBar"
+        << ""
+        << "Show the progress of the program.  Long files take a long time to encrypt or decrypt."
+        << QRect(64, 272, 537, 17);
+    QTest::newRow("Command1") << "Command1"
+                              << "QPushButton"
+                              << "Encrypt text typed in window above"
+                              << "Click here to encrypt the typed in or pasted in text above."
+                              << QRect(8, 296, 193, 33);
+    QTest::newRow("Command5") << "Command5"
+                              << "QPushButton"
+                              << "Print the text above"
+                              << "Prints the above text box." << QRect(208, 296, 161, 33);
+    QTest::newRow("Command9") << "Command9"
+                              << "QPushButton"
+                              << "R"
+                              << "Reformats the text above so that when printing it won't print off the side of "
+                                 "the page (on some printers)."
+                              << QRect(376, 296, 25, 33);
+    QTest::newRow("Command7") << "Command7"
+                              << "QPushButton"
+                              << "Instructions and more!"
+                              << "How to use the program" << QRect(408, 296, 193, 33);
+    QTest::newRow("Command2") << "Command2"
+                              << "QPushButton"
+                              << "Load and encrypt a *.txt file"
+                              << "Select a text file to encrypt" << QRect(8, 336, 193, 33);
+    QTest::newRow("Command4") << "Command4"
+                              << "QPushButton"
+                              << "Save the above text in a .txt file"
+                              << "Saves the text in the above text box into a text file." << QRect(208, 336, 193, 33);
+    QTest::newRow("Command8") << "Command8"
+                              << "QPushButton"
+                              << "Exit"
+                              << "Exit the program." << QRect(408, 336, 193, 33);
+    QTest::newRow("Command3") << "Command3"
+                              << "QPushButton"
+                              << "Load and decrypt a *.kr5 file"
+                              << "Select a file previously created by Krelvo5 to decrypt.  " << QRect(8, 376, 193, 33);
+    QTest::newRow("Command6") << "Command6"
+                              << "QPushButton"
+                              << "Clear the both text boxes"
+                              << "Clears the above text box and the keyword box." << QRect(208, 376, 193, 33);
+    QTest::newRow("Label1") << "Label1"
+                            << "QLabel"
+                            << "Keyword to use during encryption:" << none << QRect(408, 376, 201, 17);
+    QTest::newRow("Text2") << "Text2"
+                           << "QLineEdit"
+                           << ""
+                           << "Choose a unique keyword to encrypt/decrypt your text.  The longer the better."
+                           << QRect(408, 392, 193, 19);
+}
+
+void TestForm1::layout() {
+    QFETCH(QString, name);
+    QFETCH(QString, className);
+    QFETCH(QString, caption);
+    QFETCH(QString, toolTip);
+    QFETCH(QRect, geometry);
+
+    auto* widget = form().findChild<QWidget*>(name);
+    QVERIFY(widget != nullptr);
+    QVERIFY(widget->inherits(className.toLatin1().constData()));
+    QCOMPARE(widget->parentWidget(), &form());
+    QCOMPARE(widget->geometry(), geometry);
+    QCOMPARE(widget->toolTip(), toolTip);
+    if (auto* label = qobject_cast<QLabel*>(widget)) {
+        QCOMPARE(label->text(), caption);
+    } else if (auto* button = qobject_cast<QPushButton*>(widget)) {
+        QCOMPARE(button->text(), caption);
+    }
+}
+
+void TestForm1::captionsFitTheirControls() {
+    for (int number = 1; number <= 4; ++number) {
+        const QLabel* label = form().label(number);
+        const QFontMetrics metrics(label->font());
+        QVERIFY2(metrics.horizontalAdvance(label->text()) <= label->width(), qPrintable(label->objectName()));
+        QVERIFY2(metrics.height() <= label->height(), qPrintable(label->objectName()));
+    }
+    for (int number = 1; number <= 9; ++number) {
+        const QPushButton* button = form().command(number);
+        const QFontMetrics metrics(button->font());
+        // The text area of a push button: the button less the style's frame and margins.
+        QStyleOptionButton option;
+        option.initFrom(button);
+        const int margins = 2 * button->style()->pixelMetric(QStyle::PM_ButtonMargin, &option, button);
+        const int room = number == 9 ? button->width() : button->width() - margins;
+        QVERIFY2(metrics.horizontalAdvance(button->text()) <= room, qPrintable(button->objectName()));
+    }
+}
+
+void TestForm1::window() {
+    QCOMPARE(form().objectName(), QStringLiteral("Form1"));
+    QVERIFY(form().windowTitle().startsWith(QStringLiteral("Krelvo 5.0  ")));
+    QVERIFY(form().windowTitle().size() > QStringLiteral("Krelvo 5.0  ").size());
+    QVERIFY(form().windowTitle().at(12) != u' ');
+    QCOMPARE(form().size(), QSize(611, 414));
+    QCOMPARE(form().minimumSize(), QSize(611, 414));
+    QCOMPARE(form().maximumSize(), QSize(611, 414));
+    const Qt::WindowFlags flags = form().windowFlags();
+    QVERIFY(flags.testFlag(Qt::WindowMinimizeButtonHint));
+    QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
+    QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
+    QVERIFY(!form().windowIcon().isNull());
+    QVERIFY(!form().windowIcon().availableSizes().isEmpty());
+
+    form().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form()));
+    const QRect screen = form().screen()->availableGeometry();
+    const QPoint offset = form().frameGeometry().center() - screen.center();
+    QVERIFY2(offset.manhattanLength() <= 40, qPrintable(QStringLiteral("%1,%2").arg(offset.x()).arg(offset.y())));
+}
+
+void TestForm1::tabOrder() {
+    const QStringList expected = {"Text1", "Command1", "Command2", "Command3", "Command4", "Command5",
+                                  "Text2", "Command6", "Command7", "Command8", "Command9"};
+    QStringList order;
+    QWidget* widget = form().Text1();
+    do {
+        if (widget->focusPolicy() & Qt::TabFocus) {
+            order << widget->objectName();
+        }
+        widget = widget->nextInFocusChain();
+    } while (widget != form().Text1() && order.size() <= expected.size());
+    QCOMPARE(order, expected);
+    for (int number = 1; number <= 4; ++number) {
+        QCOMPARE(form().label(number)->focusPolicy(), Qt::NoFocus);
+    }
+    QCOMPARE(form().ProgressBar1()->focusPolicy(), Qt::NoFocus);
+    // Tab leaves the text box instead of typing a tab, so the keyboard can walk this order.
+    QVERIFY(form().Text1()->tabChangesFocus());
+}
+
+void TestForm1::textBoxHasFocusAtStart() {
+    form().show();
+    QApplication::setActiveWindow(&form());
+    QVERIFY(QTest::qWaitForWindowActive(&form()));
+    QCOMPARE(QApplication::focusWidget(), form().Text1());
+}
+
+void TestForm1::noDefaultButtonsAndNoAccessKeys() {
+    for (int number = 1; number <= 9; ++number) {
+        const QPushButton* button = form().command(number);
+        QVERIFY(!button->isDefault());
+        QVERIFY(!button->autoDefault());
+        QVERIFY(button->shortcut().isEmpty());
+    }
+}
+
+void TestForm1::textBoxLooksLikeAMultiLineTextBox() {
+    const QPlainTextEdit* box = form().Text1();
+    QCOMPARE(box->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    QCOMPARE(box->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    QCOMPARE(box->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    QVERIFY(!box->isReadOnly());
+    QCOMPARE(box->font().family(), QStringLiteral("Courier New"));
+    QCOMPARE(box->font().pointSize(), 9);
+    QCOMPARE(QFontInfo(box->font()).family(), QStringLiteral("Liberation Mono"));
+}
+
+void TestForm1::boxesStartEmpty() {
+    QCOMPARE(form().text1(), Text());
+    QCOMPARE(form().text2(), Text());
+    QCOMPARE(form().ProgressBar1()->value(), 0);
+    QCOMPARE(form().mousePointer(), 0);
+}
+
+void TestForm1::keywordEchoesAsPasswordWithToggle() {
+    QLineEdit* keyword = form().Text2();
+    auto* toggle = keyword->findChild<QAction*>(QStringLiteral("showKeyword"));
+    QVERIFY(toggle != nullptr);
+    QVERIFY(keyword->actions().contains(toggle));
+    QCOMPARE(keyword->echoMode(), QLineEdit::Password);
+    QVERIFY(keyword->inputMethodHints().testFlag(Qt::ImhSensitiveData));
+
+    form().setText2("Secret");
+    toggle->trigger();
+    QCOMPARE(keyword->echoMode(), QLineEdit::Normal);
+    QCOMPARE(keyword->displayText(), QStringLiteral("Secret"));
+    QVERIFY(keyword->inputMethodHints().testFlag(Qt::ImhSensitiveData));
+    toggle->trigger();
+    QCOMPARE(keyword->echoMode(), QLineEdit::Password);
+    QVERIFY(keyword->displayText() != QStringLiteral("Secret"));
+    QCOMPARE(form().text2(), Text("Secret"));
+}
+
+void TestForm1::keywordBridge_data() {
+    QTest::addColumn<Text>("keyword");
+    QTest::newRow("ascii") << Text("Key word 42");
+    QTest::newRow("quote") << Text("a\"b");
+    QTest::newRow("euro, e acute, no-break space") << Text("\x80\xE9\xA0z");
+    QTest::newRow("high bytes") << Text("\xFF\x81\x9D\xA4");
+}
+
+void TestForm1::keywordBridge() {
+    QFETCH(Text, keyword);
+    form().setText2(keyword);
+    QCOMPARE(form().text2(), keyword);
+    form().setText2({});
+    QCOMPARE(form().Text2()->text(), QString());
+}
+
+void TestForm1::everyByteThroughTheTextBox_data() {
+    QTest::addColumn<int>("code");
+    QTest::addColumn<Text>("expected");
+    for (int code = 0; code < 256; ++code) {
+        Text text("a");
+        text += char(code);
+        text += 'b';
+        // A lone CR or LF is a line break in the box, and every line break comes back as CR LF.
+        const Text expected = (code == 10 || code == 13) ? Text("a\r\nb") : text;
+        QTest::addRow("%d", code) << code << expected;
+    }
+}
+
+void TestForm1::everyByteThroughTheTextBox() {
+    QFETCH(int, code);
+    QFETCH(Text, expected);
+    Text text("a");
+    text += char(code);
+    text += 'b';
+    form().setText1(text);
+    QCOMPARE(form().text1(), expected);
+    QCOMPARE(form().text1Length(), expected.size());
+    QCOMPARE(form().text1Unmappable(), 0);
+}
+
+void TestForm1::lineBreaksThroughTheTextBox_data() {
+    QTest::addColumn<Text>("text");
+    QTest::addColumn<Text>("expected");
+    QTest::newRow("empty") << Text() << Text();
+    QTest::newRow("two lines") << Text("one\r\ntwo") << Text("one\r\ntwo");
+    QTest::newRow("ends with CR LF") << Text("one\r\n") << Text("one\r\n");
+    QTest::newRow("blank lines") << Text("\r\n\r\none\r\n\r\n\r\ntwo\r\n\r\n")
+                                 << Text("\r\n\r\none\r\n\r\n\r\ntwo\r\n\r\n");
+    QTest::newRow("only CR LF") << Text("\r\n") << Text("\r\n");
+    QTest::newRow("tabs and no-break spaces") << Text("\tx\xA0\xA0y\t\r\n\xA0") << Text("\tx\xA0\xA0y\t\r\n\xA0");
+    QTest::newRow("trailing spaces kept") << Text("a  \r\n  b  ") << Text("a  \r\n  b  ");
+    QTest::newRow("LF lines become CR LF") << Text("one\ntwo\n") << Text("one\r\ntwo\r\n");
+    QTest::newRow("CR lines become CR LF") << Text("one\rtwo\r") << Text("one\r\ntwo\r\n");
+    QTest::newRow("LF CR is two breaks") << Text("a\n\rb") << Text("a\r\n\r\nb");
+    QTest::newRow("every printable code") << printableCodes() << printableCodes();
+}
+
+void TestForm1::lineBreaksThroughTheTextBox() {
+    QFETCH(Text, text);
+    QFETCH(Text, expected);
+    form().setText1(text);
+    QCOMPARE(form().text1(), expected);
+    QCOMPARE(form().text1Length(), expected.size());
+}
+
+void TestForm1::charactersOutsideTheCodePage_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<Text>("expected");
+    QTest::addColumn<int>("unmappable");
+    QTest::newRow("none") << QStringLiteral("caf\u00E9 \u20AC5")
+                          << Text("caf\xE9 \x80"
+                                  "5")
+                          << 0;
+    QTest::newRow("Greek and Cyrillic") << QStringLiteral("\u03B1\u0436!") << Text("??!") << 2;
+    QTest::newRow("outside the BMP") << QStringLiteral("a\U0001F600b") << Text("a?b") << 1;
+    QTest::newRow("line separator is a line break") << QStringLiteral("a\u2028b") << Text("a\r\nb") << 0;
+    QTest::newRow("paragraph separator is a line break") << QStringLiteral("a\u2029b") << Text("a\r\nb") << 0;
+}
+
+void TestForm1::charactersOutsideTheCodePage() {
+    QFETCH(QString, typed);
+    QFETCH(Text, expected);
+    QFETCH(int, unmappable);
+    form().Text1()->insertPlainText(typed);
+    QCOMPARE(form().text1(), expected);
+    QCOMPARE(form().text1Length(), expected.size());
+    QCOMPARE(form().text1Unmappable(), unmappable);
+}
+
+QTEST_MAIN(TestForm1)
+#include "tst_form1.moc"

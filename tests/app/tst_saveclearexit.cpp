@@ -1,0 +1,264 @@
+#include "CommonDialog.h"
+#include "FakeDialogService.h"
+#include "FakeMessageBoxService.h"
+#include "FakePrinter.h"
+#include "Form1.h"
+#include "Form2.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+struct Fixture {
+    FakeMessageBoxService messageBox;
+    FakeDialogService dialogs;
+    CommonDialog commonDialog{dialogs};
+    FakePrinter printer;
+    Form1 form{messageBox, commonDialog, printer};
+};
+
+QByteArray readFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return "(unreadable)";
+    }
+    return file.readAll();
+}
+
+} // namespace
+
+class TestSaveClearExit : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void save_data();
+    void save();
+    void saveAsksWithTheTextFilter();
+    void saveTakesTheTextBeforeTheDialog();
+    void saveReplacesAnExistingFile();
+    void cancelInTheSaveDialogWritesNothing();
+    void unwritablePathIsSilent();
+    void clearEmptiesBothBoxes();
+    void exitEndsTheProgram_data();
+    void exitEndsTheProgram();
+    void closingTheMainWindowEndsTheProgram();
+
+private:
+    std::unique_ptr<Fixture> m_fixture;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    Form1& form() { return m_fixture->form; }
+    FakeDialogService& dialogs() { return m_fixture->dialogs; }
+    FakeMessageBoxService& messageBox() { return m_fixture->messageBox; }
+};
+
+void TestSaveClearExit::initTestCase() {
+    QFont::insertSubstitution(QStringLiteral("Courier New"), QStringLiteral("Liberation Mono"));
+}
+
+void TestSaveClearExit::init() {
+    m_fixture = std::make_unique<Fixture>();
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+}
+
+void TestSaveClearExit::cleanup() {
+    m_fixture.reset();
+    m_dir.reset();
+}
+
+void TestSaveClearExit::save_data() {
+    QTest::addColumn<Text>("text");
+    QTest::addColumn<QByteArray>("written");
+    QTest::newRow("empty box: only CR LF") << Text() << QByteArray("\r\n");
+    QTest::newRow("one line") << Text("Hello") << QByteArray("Hello\r\n");
+    QTest::newRow("ends with CR LF: a second one") << Text("one\r\ntwo\r\n") << QByteArray("one\r\ntwo\r\n\r\n");
+    QTest::newRow("Windows-1252 codes") << Text("\x80 caf\xE9\xA0\ttab") << QByteArray("\x80 caf\xE9\xA0\ttab\r\n");
+}
+
+void TestSaveClearExit::save() {
+    QFETCH(Text, text);
+    QFETCH(QByteArray, written);
+    const QString path = m_dir->filePath(QStringLiteral("saved.txt"));
+    form().setText1(text);
+    form().setText2("keyword");
+    form().activity().lineTick(42);
+    form().activity().flush();
+    dialogs().queuePath(path);
+
+    form().command(4)->click();
+
+    QCOMPARE(readFile(path), written);
+    QCOMPARE(messageBox().calls().size(), 1);
+    QCOMPARE(messageBox().calls().at(0).prompt, QStringLiteral("The file has been saved!"));
+    QCOMPARE(messageBox().calls().at(0).title, QStringLiteral("Attention!"));
+    QCOMPARE(messageBox().calls().at(0).buttons, MessageBoxService::OkOnly);
+    QCOMPARE(form().text1(), text);
+    QCOMPARE(form().text2(), Text("keyword"));
+    QCOMPARE(form().ProgressBar1()->value(), 420);
+    QCOMPARE(form().mousePointer(), 0);
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"saved.txt"});
+}
+
+void TestSaveClearExit::saveAsksWithTheTextFilter() {
+    CommonDialog& dialog = form().commonDialog();
+    dialog.FileName = QStringLiteral("/left/over/from/before.kr5");
+    dialog.Filter = QStringLiteral("All Files (*.*)|*.*|Text Files (*.kr5)|*.kr5");
+    dialog.FilterIndex = 1;
+    dialog.CancelError = false;
+    const QString path = m_dir->filePath(QStringLiteral("a.txt"));
+    dialogs().queuePath(path);
+
+    form().command(4)->click();
+
+    QCOMPARE(dialogs().requests().size(), 1);
+    const DialogRequest& request = dialogs().requests().at(0);
+    QCOMPARE(request.kind, DialogRequest::Save);
+    QCOMPARE(request.fileName, QString());
+    QCOMPARE(request.nameFilters, (QStringList{"All Files (*.*)", "Text Files (*.txt)"}));
+    QCOMPARE(request.selectedFilter, 1);
+    QCOMPARE(dialog.Filter, QStringLiteral("All Files (*.*)|*.*|Text Files (*.txt)|*.txt"));
+    QCOMPARE(dialog.FilterIndex, 2);
+    QCOMPARE(dialog.CancelError, true);
+    QCOMPARE(dialog.FileName, path);
+}
+
+void TestSaveClearExit::saveTakesTheTextBeforeTheDialog() {
+    const QString path = m_dir->filePath(QStringLiteral("before.txt"));
+    form().setText1("before");
+    dialogs().queuePath(path);
+    dialogs().onShow([this](const DialogRequest&) { form().Text1()->setPlainText(QStringLiteral("after")); });
+    // A test may change the box while the dialog is "open"; the user cannot.
+    form().command(4)->click();
+    QCOMPARE(readFile(path), QByteArray("before\r\n"));
+}
+
+void TestSaveClearExit::saveReplacesAnExistingFile() {
+    const QString path = m_dir->filePath(QStringLiteral("old.txt"));
+    {
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("an older and much longer content\r\n");
+    }
+    form().setText1("new");
+    dialogs().queuePath(path);
+    form().command(4)->click();
+    QCOMPARE(readFile(path), QByteArray("new\r\n"));
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"old.txt"});
+}
+
+void TestSaveClearExit::cancelInTheSaveDialogWritesNothing() {
+    form().setText1("text");
+    form().activity().lineTick(3);
+    form().activity().flush();
+    form().setMousePointer(11);
+    dialogs().queueCancel();
+
+    form().command(4)->click();
+
+    QCOMPARE(dialogs().requests().size(), 1);
+    QVERIFY(messageBox().calls().isEmpty());
+    QVERIFY(QDir(m_dir->path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+    QCOMPARE(form().text1(), Text("text"));
+    // Neither the pointer nor the bar is this command's business.
+    QCOMPARE(form().ProgressBar1()->value(), 30);
+    QCOMPARE(form().mousePointer(), 11);
+    form().setMousePointer(0);
+}
+
+void TestSaveClearExit::unwritablePathIsSilent() {
+    const QString path = m_dir->filePath(QStringLiteral("no/such/folder/file.txt"));
+    form().setText1("text");
+    dialogs().queuePath(path);
+
+    form().command(4)->click();
+
+    QVERIFY(messageBox().calls().isEmpty());
+    QVERIFY(!QFile::exists(path));
+    QVERIFY(QDir(m_dir->path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+    QCOMPARE(form().text1(), Text("text"));
+}
+
+void TestSaveClearExit::clearEmptiesBothBoxes() {
+    form().setText1("line one\r\nline two");
+    form().setText2("keyword");
+    form().activity().lineTick(5);
+    form().activity().flush();
+
+    form().command(6)->click();
+
+    QCOMPARE(form().text1(), Text());
+    QCOMPARE(form().text2(), Text());
+    QCOMPARE(form().Text1()->document()->characterCount(), 1);
+    QVERIFY(messageBox().calls().isEmpty());
+    QVERIFY(dialogs().requests().isEmpty());
+    QCOMPARE(form().ProgressBar1()->value(), 50);
+}
+
+void TestSaveClearExit::exitEndsTheProgram_data() {
+    QTest::addColumn<bool>("instructionsOpenedBefore");
+    QTest::newRow("main window only") << false;
+    QTest::newRow("instructions opened and hidden") << true;
+}
+
+void TestSaveClearExit::exitEndsTheProgram() {
+    QFETCH(bool, instructionsOpenedBefore);
+    form().setText1("unsaved");
+    form().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form()));
+    if (instructionsOpenedBefore) {
+        form().command(7)->click();
+        QVERIFY(form().form2().isVisible());
+        form().form2().Command1()->click();
+        QVERIFY(!form().form2().isVisible());
+    }
+    QVERIFY(form().isVisible());
+
+    QTimer::singleShot(0, form().command(8), &QPushButton::click);
+    QTimer safety;
+    safety.setSingleShot(true);
+    connect(&safety, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+    safety.start(10000);
+    const int result = QApplication::exec();
+    safety.stop();
+
+    QCOMPARE(result, 0);
+    QVERIFY(!form().isVisible());
+    if (instructionsOpenedBefore) {
+        QVERIFY(!form().form2().isVisible());
+    }
+    QVERIFY(messageBox().calls().isEmpty());
+    QVERIFY(dialogs().requests().isEmpty());
+}
+
+void TestSaveClearExit::closingTheMainWindowEndsTheProgram() {
+    form().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form()));
+    form().command(7)->click();
+    form().form2().Command1()->click();
+
+    QTimer::singleShot(0, &form(), &QWidget::close);
+    QTimer safety;
+    safety.setSingleShot(true);
+    connect(&safety, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+    safety.start(10000);
+    const int result = QApplication::exec();
+    safety.stop();
+
+    QCOMPARE(result, 0);
+    QVERIFY(!form().isVisible());
+    QVERIFY(!form().form2().isVisible());
+}
+
+QTEST_MAIN(TestSaveClearExit)
+#include "tst_saveclearexit.moc"
