@@ -20,6 +20,11 @@ void AtomicFileWriter::write(QByteArrayView bytes) {
 }
 
 void AtomicFileWriter::commit() {
+    // QSaveFile::commit() (Qt 6.4) renames the temporary file over the target even when flushing its
+    // buffered last bytes fails, say on a full disk: that would report a cut-off file as saved. Flushing
+    // first and checking catches that while the earlier file is still in place.
+    if (!m_file.flush() || m_file.error() != QFileDevice::NoError)
+        fail("cannot write");
     if (!m_file.commit())
         fail("cannot save");
 }
@@ -27,5 +32,7 @@ void AtomicFileWriter::commit() {
 void AtomicFileWriter::fail(const char* what) {
     const std::string message =
         std::string(what) + " " + m_file.fileName().toStdString() + ": " + m_file.errorString().toStdString();
+    // Whatever happens next, this file must never be committed; it is dropped when the writer goes away.
+    m_file.cancelWriting();
     throw Failure(message);
 }

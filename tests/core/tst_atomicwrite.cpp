@@ -1,0 +1,160 @@
+// Both writers replace a file all at once or not at all: a write that fails leaves the earlier file byte for
+// byte as it was and no temporary file behind.
+#include "EncryptedFile.h"
+#include "Failure.h"
+#include "TextFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+enum class Writer { Encrypted, Plain };
+
+void write(Writer writer, const QString& path, const Text& contents) {
+    if (writer == Writer::Encrypted)
+        WriteEncryptedFile(path, contents);
+    else
+        SaveTextFile(path, contents);
+}
+
+QByteArray bytesOf(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList everythingIn(const QString& folder) {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// Lets no file of this process grow past `bytes` while it lives, as a full disk would: a write past the
+// limit fails (EFBIG) instead of raising SIGXFSZ.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        m_active = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+    bool active() const { return m_active; }
+
+private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int) = nullptr;
+    bool m_active = false;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Writer)
+
+class TestAtomicWrite : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    const QByteArray m_oldBytes = QByteArray("the earlier file\r\n").repeated(100);
+
+    void addWriters() {
+        QTest::addColumn<Writer>("writer");
+        QTest::newRow("encrypted file") << Writer::Encrypted;
+        QTest::newRow("text file") << Writer::Plain;
+    }
+
+    // A fresh folder holding one earlier file.
+    QString folderWithOldFile(const QString& name) {
+        const QString folder = m_dir.filePath(name);
+        if (!QDir().mkpath(folder))
+            qFatal("cannot make a folder");
+        QFile file(folder + QStringLiteral("/target"));
+        if (!file.open(QIODevice::WriteOnly) || file.write(m_oldBytes) != m_oldBytes.size())
+            qFatal("cannot write the earlier file");
+        return folder;
+    }
+
+private slots:
+    void initTestCase() { QVERIFY(m_dir.isValid()); }
+
+    void pathIsAFolder_data() { addWriters(); }
+    void pathIsAFolder() {
+        QFETCH(Writer, writer);
+        const QString folder = folderWithOldFile(QStringLiteral("folder%1").arg(int(writer)));
+        const QString target = folder + QStringLiteral("/sub");
+        QVERIFY(QDir().mkdir(target));
+        QVERIFY_THROWS_EXCEPTION(Failure, write(writer, target, "300,"));
+        QVERIFY(QFileInfo(target).isDir());
+        QCOMPARE(everythingIn(folder), QStringList({"sub", "target"}));
+        QCOMPARE(everythingIn(target), QStringList());
+    }
+
+    void folderMissing_data() { addWriters(); }
+    void folderMissing() {
+        QFETCH(Writer, writer);
+        const QString folder = m_dir.filePath(QStringLiteral("missing%1").arg(int(writer)));
+        QVERIFY_THROWS_EXCEPTION(Failure, write(writer, folder + QStringLiteral("/target"), "300,"));
+        QVERIFY(!QFileInfo::exists(folder));
+    }
+
+    void emptyPathFails_data() { addWriters(); }
+    void emptyPathFails() {
+        QFETCH(Writer, writer);
+        QVERIFY_THROWS_EXCEPTION(Failure, write(writer, QString(), "300,"));
+    }
+
+    void readOnlyFolderKeepsTheOldFile_data() { addWriters(); }
+    void readOnlyFolderKeepsTheOldFile() {
+        QFETCH(Writer, writer);
+        if (geteuid() == 0)
+            QSKIP("running as root, a read-only folder can still be written");
+        const QString folder = folderWithOldFile(QStringLiteral("readonly%1").arg(int(writer)));
+        QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        QVERIFY_THROWS_EXCEPTION(Failure, write(writer, folder + QStringLiteral("/target"), "300,"));
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QCOMPARE(bytesOf(folder + QStringLiteral("/target")), m_oldBytes);
+        QCOMPARE(everythingIn(folder), QStringList({"target"}));
+    }
+
+    // The disk fills up: with a small text when the buffered bytes are flushed on commit, with a large one
+    // in the middle of writing.
+    void fullDiskKeepsTheOldFile_data() {
+        QTest::addColumn<Writer>("writer");
+        QTest::addColumn<qsizetype>("size");
+        QTest::newRow("encrypted, fails on commit") << Writer::Encrypted << qsizetype(3000);
+        QTest::newRow("encrypted, fails while writing") << Writer::Encrypted << qsizetype(4 << 20);
+        QTest::newRow("text, fails on commit") << Writer::Plain << qsizetype(3000);
+        QTest::newRow("text, fails while writing") << Writer::Plain << qsizetype(4 << 20);
+    }
+    void fullDiskKeepsTheOldFile() {
+        QFETCH(Writer, writer);
+        QFETCH(qsizetype, size);
+        const QString folder = folderWithOldFile(QStringLiteral("full%1-%2").arg(int(writer)).arg(size));
+        const QString target = folder + QStringLiteral("/target");
+        const Text contents = Text("301,").repeated(size / 4);
+        {
+            FileSizeLimit limit(2048);
+            if (!limit.active())
+                QSKIP("cannot lower the file size limit here");
+            QVERIFY_THROWS_EXCEPTION(Failure, write(writer, target, contents));
+        }
+        QCOMPARE(bytesOf(target), m_oldBytes);
+        QCOMPARE(everythingIn(folder), QStringList({"target"}));
+        // Once there is room again the same write goes through.
+        write(writer, target, contents);
+        QVERIFY(bytesOf(target).contains(contents));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAtomicWrite)
+#include "tst_atomicwrite.moc"
