@@ -29,6 +29,7 @@
 #include <random>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -144,24 +145,51 @@ void ddWrite(const QString& path, qint64 size) {
     ::close(fd);
 }
 
-void encryptFile(const QString& input, const QString& output, ActivityCounter& counter) {
+// Seconds spent in each step of one file path, for the summary's breakdown.
+struct Stages {
+    std::vector<std::pair<const char*, double>> steps;
+    std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
+    void mark(const char* name) {
+        const auto now = std::chrono::steady_clock::now();
+        steps.emplace_back(name, std::chrono::duration<double>(now - last).count());
+        last = now;
+    }
+};
+
+void encryptFile(const QString& input, const QString& output, ActivityCounter& counter, Stages* stages = nullptr) {
     counter.reset();
     const Text text = LoadTextFile(input, counter.lineTicks());
+    if (stages)
+        stages->mark("LoadTextFile");
     counter.reset();
     const StretchedKeyword keyword = StretchKeyword(Keyword, text.size(), counter.tenthTicks());
+    if (stages)
+        stages->mark("StretchKeyword");
     const Text cipherList = EncodeText(text, keyword, counter.tenthTicks());
+    if (stages)
+        stages->mark("EncodeText");
     WriteEncryptedFile(output, cipherList);
+    if (stages)
+        stages->mark("WriteEncryptedFile");
     counter.clear();
 }
 
-void decryptFile(const QString& input, const QString& output, ActivityCounter& counter) {
+void decryptFile(const QString& input, const QString& output, ActivityCounter& counter, Stages* stages = nullptr) {
     counter.reset();
     const std::optional<Text> cipherList = ReadEncryptedFile(input);
     if (!cipherList)
         qFatal("%s is not an encrypted file", qPrintable(input));
+    if (stages)
+        stages->mark("ReadEncryptedFile");
     const StretchedKeyword keyword = StretchKeyword(Keyword, cipherList->size(), counter.tenthTicks());
+    if (stages)
+        stages->mark("StretchKeyword");
     const Text text = DecodeText(*cipherList, keyword, counter.tenthTicks());
+    if (stages)
+        stages->mark("DecodeText");
     SaveTextFile(output, text);
+    if (stages)
+        stages->mark("SaveTextFile");
     counter.clear();
 }
 
@@ -236,24 +264,37 @@ qint64 peakResidentBytes() {
     return -1;
 }
 
+// Prints the peak resident set of this process, then the time of each step, one per line.
 int runPeakChild(const char* mode, const char* input, const char* output) {
     CountingDisplay display;
     ActivityCounter counter(&display);
+    Stages stages;
     if (std::strcmp(mode, "encrypt") == 0)
-        encryptFile(QString::fromLocal8Bit(input), QString::fromLocal8Bit(output), counter);
+        encryptFile(QString::fromLocal8Bit(input), QString::fromLocal8Bit(output), counter, &stages);
     else
-        decryptFile(QString::fromLocal8Bit(input), QString::fromLocal8Bit(output), counter);
+        decryptFile(QString::fromLocal8Bit(input), QString::fromLocal8Bit(output), counter, &stages);
     std::printf("%lld\n", static_cast<long long>(peakResidentBytes()));
+    for (const auto& [name, seconds] : stages.steps)
+        std::printf("%s %.6f\n", name, seconds);
     return 0;
 }
 
 // Each file path runs once more in a fresh process of its own, so that its peak holds nothing of this one.
-qint64 peakOfPath(const char* argv0, const QString& mode, const QString& input, const QString& output) {
+struct ChildRun {
+    qint64 peak = -1;
+    QList<QByteArray> stageLines;
+};
+
+ChildRun runPath(const char* argv0, const QString& mode, const QString& input, const QString& output) {
     QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start(QString::fromLocal8Bit(argv0), {"--peak", mode, input, output});
+    ChildRun run;
     if (!child.waitForFinished(-1) || child.exitCode() != 0)
-        return -1;
-    return child.readAllStandardOutput().trimmed().toLongLong();
+        return run;
+    run.stageLines = child.readAllStandardOutput().trimmed().split('\n');
+    run.peak = run.stageLines.takeFirst().toLongLong();
+    return run;
 }
 
 double mbPerSecond(qint64 bytes, double seconds) {
@@ -348,11 +389,19 @@ int main(int argc, char** argv) {
 
     // The decrypt child needs the encrypted file; the encrypt child writes it anew first.
     const double budget = 5 * n + 64.0 * (1 << 20);
-    const qint64 encryptPeak = peakOfPath(argv[0], "encrypt", data.input, data.encrypted);
-    const qint64 decryptPeak = peakOfPath(argv[0], "decrypt", data.encrypted, data.decrypted);
-    std::printf("  %-28s %7.0f MiB  (budget 5N + 64 MiB = %.0f MiB, %.2f N)\n", "peak RSS, encrypt file path",
-                encryptPeak / double(1 << 20), budget / (1 << 20), encryptPeak / n);
-    std::printf("  %-28s %7.0f MiB  (budget 5N + 64 MiB = %.0f MiB, %.2f N)\n", "peak RSS, decrypt file path",
-                decryptPeak / double(1 << 20), budget / (1 << 20), decryptPeak / n);
+    for (const char* mode : {"encrypt", "decrypt"}) {
+        const bool encrypt = std::strcmp(mode, "encrypt") == 0;
+        const ChildRun run =
+            runPath(argv[0], mode, encrypt ? data.input : data.encrypted, encrypt ? data.encrypted : data.decrypted);
+        std::printf("  peak RSS, %s file path   %7.0f MiB  (budget 5N + 64 MiB = %.0f MiB; %.2f N)\n", mode,
+                    run.peak / double(1 << 20), budget / (1 << 20), run.peak / n);
+        std::printf("    one %s run in a fresh process, step by step:", mode);
+        for (const QByteArray& stage : run.stageLines) {
+            const QList<QByteArray> parts = stage.split(' ');
+            if (parts.size() == 2)
+                std::printf(" %s %.0f ms;", parts[0].constData(), parts[1].toDouble() * 1e3);
+        }
+        std::printf("\n");
+    }
     return 0;
 }
