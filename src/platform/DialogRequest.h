@@ -9,9 +9,9 @@
 struct DialogRequest {
     enum Kind { Open, Save, Font };
     Kind kind = Open;
-    QString fileName;       // the preset name (always empty in this tool)
+    QString fileName;        // the preset name (always empty in this tool)
     QStringList nameFilters; // Qt name filters, e.g. "Text Files (*.txt)"
     int selectedFilter = 0;  // 0-based index into nameFilters
     int flags = 0;
-    FontChoice font;         // font dialog: the choice to start from
+    FontChoice font; // font dialog: the choice to start from
 };

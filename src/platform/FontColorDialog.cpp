@@ -93,7 +93,7 @@ FontColorDialog::FontColorDialog(const FontChoice& start, int flags, QWidget* pa
     auto* effectsLayout = new QFormLayout(m_effects);
     effectsLayout->addRow(m_underline);
     effectsLayout->addRow(m_strikeout);
-    effectsLayout->addRow(tr("&Colour:"), m_color);
+    effectsLayout->addRow(tr("&Color:"), m_color);
     m_effectsOffered = (flags & EffectsFlag) != 0;
     m_effects->setVisible(m_effectsOffered);
 
@@ -159,7 +159,7 @@ void FontColorDialog::colorActivated(int index) {
     }
     // "Custom..." opens the full colour chooser; Cancel there returns to the previous colour.
     const QColor previous = m_color->itemData(m_lastColorIndex).value<QColor>();
-    const QColor picked = QColorDialog::getColor(previous, this, tr("Colour"));
+    const QColor picked = QColorDialog::getColor(previous, this, tr("Color"));
     QSignalBlocker block(m_color);
     if (picked.isValid())
         selectColor(picked);

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
@@ -37,6 +38,8 @@ private slots:
     void anyFileFilterShowsEveryFile();
     void fontDialog();
     void fontDialogStartsFromPreviousChoice();
+    void fontDialogCustomColor_data();
+    void fontDialogCustomColor();
     void fontDialogWithoutEffects();
     void fontDialogCancel();
 
@@ -338,6 +341,43 @@ void TestQtDialogs::fontDialogStartsFromPreviousChoice() {
     QCOMPARE(choice->italic, previous.italic);
     QCOMPARE(choice->underline, previous.underline);
     QCOMPARE(choice->color, previous.color);
+}
+
+void TestQtDialogs::fontDialogCustomColor_data() {
+    QTest::addColumn<bool>("accept");
+    QTest::addColumn<QColor>("expected");
+    QTest::newRow("custom colour chosen") << true << QColor(0x20, 0x40, 0x60);
+    QTest::newRow("colour chooser cancelled") << false << QColor(0x80, 0x00, 0x80);
+}
+
+void TestQtDialogs::fontDialogCustomColor() {
+    QFETCH(bool, accept);
+    QFETCH(QColor, expected);
+
+    QString shownAfterwards;
+    answerModal([&](QWidget* modal) {
+        auto* dialog = qobject_cast<FontColorDialog*>(modal);
+        QVERIFY(dialog);
+        auto* color = dialog->findChild<QComboBox*>("colorCombo");
+        answerModal([&](QWidget* nested) {
+            auto* chooser = qobject_cast<QColorDialog*>(nested);
+            QVERIFY(chooser);
+            chooser->setCurrentColor(QColor(0x20, 0x40, 0x60));
+            accept ? chooser->accept() : chooser->reject();
+        });
+        color->setCurrentIndex(color->findText("Custom..."));
+        shownAfterwards = color->currentText();
+        dialog->accept();
+    });
+    DialogRequest request;
+    request.kind = DialogRequest::Font;
+    request.flags = 259;
+    request.font = FontChoice{"Liberation Sans", 10, false, false, false, false, QColor(0x80, 0x00, 0x80)};
+    const std::optional<FontChoice> choice = QtDialogService().chooseFont(request);
+
+    QVERIFY(choice);
+    QCOMPARE(choice->color, expected);
+    QCOMPARE(shownAfterwards, accept ? expected.name() : QString("Purple"));
 }
 
 void TestQtDialogs::fontDialogWithoutEffects() {
