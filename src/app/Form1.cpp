@@ -24,6 +24,7 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QProgressBar>
 #include <QPushButton>
 #include <array>
@@ -226,6 +227,14 @@ Text Form1::text1() const {
 
 void Form1::setText1(const Text& text) {
     TextBoxBridge::setText(*m_controls->text1, text);
+}
+
+QString Form1::text1String() const {
+    return TextBoxBridge::withCrLf(m_controls->text1->document()->toRawText());
+}
+
+void Form1::setText1String(const QString& text) {
+    m_controls->text1->setPlainText(text);
 }
 
 qint64 Form1::text1Length() const {

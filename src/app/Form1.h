@@ -38,6 +38,10 @@ public:
     qint64 text1Unmappable() const; // how many characters text1() would turn into "?"
     Text text2() const;
     void setText2(const Text& text);
+    // Text1 as it stands, every line break CR LF, every character kept (for printing and re-wrapping, which
+    // need no code page).
+    QString text1String() const;
+    void setText1String(const QString& text);
 
     // 11: hourglass, 0: the default pointer.
     void setMousePointer(int pointer);
