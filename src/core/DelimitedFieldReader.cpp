@@ -1,6 +1,7 @@
 #include "DelimitedFieldReader.h"
 
 #include "Failure.h"
+#include "LargeBuffer.h"
 
 #include <algorithm>
 #include <cstring>
@@ -91,7 +92,7 @@ Text DelimitedFieldReader::readLastField() {
         data = m_device.readAll();
     } else {
         const qint64 remaining = std::max<qint64>(0, m_device.size() - m_device.pos());
-        data.resize(remaining);
+        data = LargeBuffer::uninitialized(remaining);
         qint64 done = 0;
         while (done < remaining) {
             const qint64 got = m_device.read(data.data() + done, remaining - done);

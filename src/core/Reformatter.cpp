@@ -1,5 +1,7 @@
 #include "Reformatter.h"
 
+#include "LargeBuffer.h"
+
 #include <algorithm>
 
 namespace {
@@ -10,7 +12,7 @@ constexpr qsizetype TickBatch = 1 << 16;
 
 Text Reformatter::reformat(const Text& text, const TickOperation& tick) {
     // Every inserted break follows at least 61 counted characters, so this is room enough.
-    Text result(text.size() + 2 * (text.size() / 61 + 1), Qt::Uninitialized);
+    Text result = LargeBuffer::uninitialized(text.size() + 2 * (text.size() / 61 + 1));
     char* out = result.data();
 
     int col = 0;

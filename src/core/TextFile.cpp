@@ -2,6 +2,7 @@
 
 #include "AtomicFileWriter.h"
 #include "Failure.h"
+#include "LargeBuffer.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -12,23 +13,28 @@ namespace {
 
 constexpr qint64 BlockSize = qint64(8) << 20;
 
-// Collects the loaded text. The result is reserved ahead of every block for the worst that block can add
-// (each byte a lone line end that becomes two), so appends never reallocate on their own and the capacity
-// stays close to the final size.
+// Collects the loaded text in one buffer reserved from the file size. Lines ending in a lone LF or CR grow
+// by a byte each: room for one such line per 8 bytes is reserved up front, so the buffer grows (a copy) only
+// for files of very short lines, and is squeezed to the text's size at the end. It is never left with room
+// for a growth that did not happen.
 class LoadedText {
 public:
-    explicit LoadedText(qint64 expectedSize) { m_text.reserve(expectedSize); }
+    explicit LoadedText(qint64 fileSize) : m_unread(fileSize) { LargeBuffer::reserve(m_text, roomFor(fileSize)); }
 
-    void prepareForBlock(qint64 blockSize, qint64 remainingAfterBlock) {
-        const qint64 needed = m_text.size() + 2 * blockSize + 2;
-        if (m_text.capacity() < needed)
-            m_text.reserve(needed + remainingAfterBlock + remainingAfterBlock / 16);
-    }
+    // Bytes of the file not yet appended, those of the block at hand included: the base for any growth.
+    void setUnread(qint64 bytes) { m_unread = bytes; }
+
     void append(const char* from, const char* to) {
-        if (to > from)
+        if (to > from) {
+            makeRoom(to - from);
             m_text.append(from, to - from);
+        }
     }
-    void append(const char* bytes) { m_text.append(bytes); }
+    void append(const char* bytes) {
+        const qint64 length = qint64(std::strlen(bytes));
+        makeRoom(length);
+        m_text.append(bytes, length);
+    }
 
     Text take() {
         m_text.squeeze();
@@ -36,7 +42,15 @@ public:
     }
 
 private:
+    static qint64 roomFor(qint64 bytes) { return bytes + bytes / 8 + 2; }
+
+    void makeRoom(qint64 length) {
+        if (m_text.capacity() - m_text.size() < length)
+            LargeBuffer::reserve(m_text, m_text.size() + length + roomFor(m_unread));
+    }
+
     Text m_text;
+    qint64 m_unread;
 };
 
 } // namespace
@@ -52,9 +66,7 @@ Text LoadTextFile(const QString& path, const TickOperation& tick) {
 
     const qint64 fileSize = file.isSequential() ? 0 : file.size();
     qint64 consumed = 0;
-    // Lines ending in a lone LF or CR grow by one byte each; most files have far fewer lines than 1/64 of
-    // their bytes, and the result is squeezed to its size at the end either way.
-    LoadedText result(fileSize + fileSize / 64 + 2);
+    LoadedText result(fileSize);
     const qint64 blockSize = fileSize > 0 ? std::min(BlockSize, fileSize) : BlockSize;
     Text block(blockSize, Qt::Uninitialized);
 
@@ -66,8 +78,8 @@ Text LoadTextFile(const QString& path, const TickOperation& tick) {
             throw Failure("cannot read " + path.toStdString() + ": " + file.errorString().toStdString());
         if (got == 0)
             break;
+        result.setUnread(std::max<qint64>(got, fileSize - consumed));
         consumed += got;
-        result.prepareForBlock(got, std::max<qint64>(0, fileSize - consumed));
 
         const char* const begin = block.constData();
         const char* const end = begin + got;
