@@ -6,9 +6,11 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cstring>
 #include <memory>
 #include <unistd.h>
 
@@ -78,15 +80,21 @@ private slots:
     void fullDiskKeepsTheOldFile_data() {
         QTest::addColumn<Writer>("writer");
         QTest::addColumn<bool>("oldFile");
-        QTest::newRow("encrypted file over an old one") << Writer::Encrypted << true;
-        QTest::newRow("encrypted file, new name") << Writer::Encrypted << false;
-        QTest::newRow("text file over an old one") << Writer::Plain << true;
-        QTest::newRow("text file, new name") << Writer::Plain << false;
+        QTest::addColumn<qint64>("excess"); // bytes beyond the free space
+        for (const auto& [writer, name] :
+             {std::pair{Writer::Encrypted, "encrypted"}, std::pair{Writer::Plain, "text"}}) {
+            // Far too big fails while writing; a few bytes too many fail only when the last buffer is flushed.
+            for (const qint64 excess : {qint64(192 * 1024), qint64(3)}) {
+                QTest::addRow("%s file over an old one, %lld bytes too big", name, excess) << writer << true << excess;
+                QTest::addRow("%s file, new name, %lld bytes too big", name, excess) << writer << false << excess;
+            }
+        }
     }
 
     void fullDiskKeepsTheOldFile() {
         QFETCH(Writer, writer);
         QFETCH(bool, oldFile);
+        QFETCH(qint64, excess);
         TinyDisk disk;
         if (const QString why = disk.mount(); !why.isEmpty())
             QSKIP(qPrintable(why));
@@ -99,8 +107,11 @@ private slots:
             QCOMPARE(file.write(oldBytes), oldBytes.size());
         }
 
-        // Four times the disk: the write must run out of room part-way.
-        const Text tooBig = QByteArray("300,").repeated(64 * 1024);
+        // Both writers add 2 bytes of line end to the text; the encrypted one also the signature line and quotes.
+        const qint64 overhead = writer == Writer::Encrypted ? qint64(std::strlen(SignatureLine)) + 8 : 2;
+        const qint64 room = QStorageInfo(disk.path()).bytesAvailable();
+        QVERIFY(room > 0);
+        const Text tooBig(room + excess - overhead, '7');
         QVERIFY_THROWS_EXCEPTION(Failure, write(writer, path, tooBig));
 
         QCOMPARE(everythingIn(disk.path()), oldFile ? QStringList{"secret.kr5"} : QStringList{});
