@@ -23,11 +23,14 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <map>
 #include <random>
 #include <string>
+#include <sys/mman.h>
 #include <unistd.h>
 #include <vector>
 
@@ -59,7 +62,8 @@ struct Fixture {
 };
 
 Fixture* fixture = nullptr;
-std::map<std::string, double> bestSeconds; // fastest iteration of each benchmark
+std::map<std::string, double> bestSeconds;    // fastest iteration of each benchmark, wall clock
+std::map<std::string, double> bestCpuSeconds; // least processor time (user + system) of an iteration
 
 // Lines of common words, capitals after a full stop, commas now and then, CR LF at the end of each line of
 // up to about 72 characters. The same bytes on every machine.
@@ -130,8 +134,9 @@ qint64 catToNull(const QString& path) {
     return total;
 }
 
-// The floor: what `dd if=/dev/zero of=file bs=1M count=...` does, through the page cache, no sync.
-void ddWrite(const QString& path, qint64 size) {
+// The floor: what `dd if=/dev/zero of=file bs=1M count=...` does, through the page cache; with `sync`, what
+// `conv=fdatasync` adds: the data on the disk before the call returns, as a safe save needs.
+void ddWrite(const QString& path, qint64 size, bool sync = false) {
     const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (fd < 0)
         qFatal("cannot create %s", qPrintable(path));
@@ -142,6 +147,8 @@ void ddWrite(const QString& path, qint64 size) {
             qFatal("cannot write %s", qPrintable(path));
         left -= written;
     }
+    if (sync)
+        ::fdatasync(fd);
     ::close(fd);
 }
 
@@ -196,14 +203,19 @@ void decryptFile(const QString& input, const QString& output, ActivityCounter& c
 // Times each iteration itself so that the summary can set paths against floors measured in the same run.
 template <typename Body> void timed(benchmark::State& state, const std::string& name, qint64 bytes, Body body) {
     double best = 1e300;
+    double bestCpu = 1e300;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
+        const std::clock_t cpuStart = std::clock();
         body();
         best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        bestCpu = std::min(bestCpu, double(std::clock() - cpuStart) / CLOCKS_PER_SEC);
     }
     state.SetBytesProcessed(state.iterations() * bytes);
     auto& slot = bestSeconds[name];
     slot = slot > 0 ? std::min(slot, best) : best;
+    auto& cpuSlot = bestCpuSeconds[name];
+    cpuSlot = cpuSlot > 0 ? std::min(cpuSlot, bestCpu) : bestCpu;
 }
 
 void BM_StretchKeyword(benchmark::State& state) {
@@ -239,6 +251,21 @@ void BM_FloorEncrypt(benchmark::State& state) {
 void BM_EncryptFile(benchmark::State& state) {
     timed(state, "encrypt file", fixture->plainBytes,
           [] { encryptFile(fixture->input, fixture->encrypted, fixture->counter); });
+}
+
+void BM_FloorEncryptSynced(benchmark::State& state) {
+    const qint64 outputSize = QFile(fixture->encrypted).size();
+    timed(state, "floor encrypt synced", fixture->plainBytes, [&] {
+        benchmark::DoNotOptimize(catToNull(fixture->input));
+        ddWrite(fixture->floorFile, outputSize, true);
+    });
+}
+
+void BM_FloorDecryptSynced(benchmark::State& state) {
+    timed(state, "floor decrypt synced", fixture->plainBytes, [&] {
+        benchmark::DoNotOptimize(catToNull(fixture->encrypted));
+        ddWrite(fixture->floorFile, fixture->plainBytes + 2, true);
+    });
 }
 
 void BM_FloorDecrypt(benchmark::State& state) {
@@ -297,6 +324,25 @@ ChildRun runPath(const char* argv0, const QString& mode, const QString& input, c
     return run;
 }
 
+// On this kind of virtual machine the first touch of memory the guest has never used since it booted is many
+// times slower than any later touch. Touching as much as the paths will use, once, in the huge pages the
+// engine asks for, keeps that one-time cost out of every figure alike.
+void warmUpMemory(qint64 bytes) {
+    constexpr std::uintptr_t hugePage = std::uintptr_t(2) << 20;
+    char* block = static_cast<char*>(std::malloc(size_t(bytes)));
+    if (!block)
+        return;
+    const auto start = reinterpret_cast<std::uintptr_t>(block);
+    const std::uintptr_t begin = (start + hugePage - 1) & ~(hugePage - 1);
+    const std::uintptr_t end = (start + std::uintptr_t(bytes)) & ~(hugePage - 1);
+    if (end > begin)
+        ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+    for (qint64 at = 0; at < bytes; at += 4096)
+        block[at] = 1;
+    benchmark::DoNotOptimize(block);
+    std::free(block);
+}
+
 double mbPerSecond(qint64 bytes, double seconds) {
     return bytes / seconds / 1e6;
 }
@@ -332,11 +378,23 @@ int main(int argc, char** argv) {
     writePlainFile(data.input, data.text);
     WriteEncryptedFile(data.encrypted, data.cipherList);
 
+    const int memoryIterations = 5;
     const int fileIterations = 3;
+    warmUpMemory(9 * data.plainBytes);
     benchmark::RegisterBenchmark("StretchKeyword", BM_StretchKeyword);
-    benchmark::RegisterBenchmark("EncodeText", BM_EncodeText)->Unit(benchmark::kMillisecond)->UseRealTime();
-    benchmark::RegisterBenchmark("DecodeText", BM_DecodeText)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("EncodeText", BM_EncodeText)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(memoryIterations);
+    benchmark::RegisterBenchmark("DecodeText", BM_DecodeText)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(memoryIterations);
     benchmark::RegisterBenchmark("Floor/cat input + dd kr5", BM_FloorEncrypt)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(fileIterations);
+    benchmark::RegisterBenchmark("Floor/cat input + dd kr5 conv=fdatasync", BM_FloorEncryptSynced)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime()
         ->Iterations(fileIterations);
@@ -345,6 +403,10 @@ int main(int argc, char** argv) {
         ->UseRealTime()
         ->Iterations(fileIterations);
     benchmark::RegisterBenchmark("Floor/cat kr5 + dd text", BM_FloorDecrypt)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(fileIterations);
+    benchmark::RegisterBenchmark("Floor/cat kr5 + dd text conv=fdatasync", BM_FloorDecryptSynced)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime()
         ->Iterations(fileIterations);
@@ -370,22 +432,29 @@ int main(int argc, char** argv) {
     std::printf("activity display updates during the run: %lld\n", static_cast<long long>(data.display.updates));
     auto line = [&](const char* label, const std::string& key) {
         if (bestSeconds.count(key))
-            std::printf("  %-28s %9.1f ms  %8.0f MB/s of plain text\n", label, bestSeconds[key] * 1e3,
-                        mbPerSecond(data.plainBytes, bestSeconds[key]));
+            std::printf("  %-28s %9.1f ms  %8.0f MB/s of plain text   (processor time %9.1f ms, %8.0f MB/s)\n", label,
+                        bestSeconds[key] * 1e3, mbPerSecond(data.plainBytes, bestSeconds[key]),
+                        bestCpuSeconds[key] * 1e3, mbPerSecond(data.plainBytes, bestCpuSeconds[key]));
     };
     line("StretchKeyword", "stretch");
     line("EncodeText", "encode");
     line("DecodeText", "decode");
     line("floor: cat input + dd .kr5", "floor encrypt");
+    line("  same, dd conv=fdatasync", "floor encrypt synced");
     line("encrypt file path", "encrypt file");
     line("floor: cat .kr5 + dd text", "floor decrypt");
+    line("  same, dd conv=fdatasync", "floor decrypt synced");
     line("decrypt file path", "decrypt file");
     auto ratio = [&](const char* label, const std::string& path, const std::string& floor) {
         if (bestSeconds.count(path) && bestSeconds.count(floor))
-            std::printf("  %-28s %5.2f x floor (target <= 1.50)\n", label, bestSeconds[path] / bestSeconds[floor]);
+            std::printf("  %-28s %5.2f x floor (target <= 1.50); in processor time %5.2f x\n", label,
+                        bestSeconds[path] / bestSeconds[floor], bestCpuSeconds[path] / bestCpuSeconds[floor]);
     };
     ratio("encrypt file path", "encrypt file", "floor encrypt");
     ratio("decrypt file path", "decrypt file", "floor decrypt");
+    // The writers save through QSaveFile, whose commit waits for the disk; the synced floor does the same.
+    ratio("encrypt vs synced floor", "encrypt file", "floor encrypt synced");
+    ratio("decrypt vs synced floor", "decrypt file", "floor decrypt synced");
 
     // The decrypt child needs the encrypted file; the encrypt child writes it anew first.
     const double budget = 5 * n + 64.0 * (1 << 20);
