@@ -1,6 +1,7 @@
 #include "Cipher.h"
 
 #include "Failure.h"
+#include "LargeBuffer.h"
 
 #include <array>
 #include <charconv>
@@ -10,9 +11,6 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
-#endif
-#if defined(__linux__)
-#include <sys/mman.h>
 #endif
 
 namespace {
@@ -60,23 +58,6 @@ const std::array<std::uint32_t, 511>& encodeTable() {
         return entries;
     }();
     return table;
-}
-
-// Asks for huge pages under a large result before it is first written: a gigabyte list otherwise costs a
-// quarter of a million page faults, more time than the encoding itself. Only a hint; nothing depends on it.
-void preferHugePages(Text& bytes) {
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    constexpr std::uintptr_t hugePage = std::uintptr_t(2) << 20;
-    if (bytes.size() < qsizetype(8 * hugePage))
-        return;
-    const auto start = reinterpret_cast<std::uintptr_t>(bytes.data());
-    const std::uintptr_t begin = (start + hugePage - 1) & ~(hugePage - 1);
-    const std::uintptr_t end = (start + std::uintptr_t(bytes.size())) & ~(hugePage - 1);
-    if (end > begin)
-        ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-#else
-    Q_UNUSED(bytes);
-#endif
 }
 
 // Writes the four-byte entries of `count` characters. The list is far larger than any cache and is not read
@@ -131,8 +112,7 @@ public:
     Text run() {
         // Lists the tool writes hold one character per four bytes; hand-made ones with shorter numbers grow
         // the result when they need to.
-        m_result.resize(m_size / 4 + FastNumbers);
-        preferHugePages(m_result);
+        m_result = LargeBuffer::uninitialized(m_size / 4 + FastNumbers);
         m_out = reinterpret_cast<unsigned char*>(m_result.data());
         qint64 i = 0;
         while (i < m_size) {
@@ -319,8 +299,8 @@ Text EncodeText(const Text& text, const StretchedKeyword& keyword, const TickOpe
         throw Failure("keyword shorter than the text");
     const KeywordRun run(keyword.keyword());
     const auto& table = encodeTable();
-    Text result(4 * length, Qt::Uninitialized);
-    preferHugePages(result);
+    // A gigabyte list would otherwise cost a quarter of a million page faults, more than the encoding.
+    Text result = LargeBuffer::uninitialized(4 * length);
     const unsigned char* in = reinterpret_cast<const unsigned char*>(text.constData());
     unsigned char* out = reinterpret_cast<unsigned char*>(result.data());
     const unsigned char* keys = run.data();
