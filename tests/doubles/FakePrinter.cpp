@@ -5,7 +5,7 @@
 void FakePrinter::step(const QString& operation)
 {
     operations.append(operation);
-    if (!failAt.isEmpty() && operation.startsWith(failAt))
+    if (!failAt.isEmpty() && operation.section(u' ', 0, 0) == failAt)
         throw Failure("printer error at " + operation.toStdString());
 }
 

@@ -26,7 +26,7 @@ public:
     int printQuality = 0;
     int jobsEnded = 0;
     int jobsAbandoned = 0;
-    QString failAt; // an operation name ("Print", "EndDoc", "CurrentX"...) that throws Failure
+    QString failAt; // the name of an operation that throws Failure: "Print", "EndDoc", "CurrentX"...
 
 private:
     void step(const QString& operation);
