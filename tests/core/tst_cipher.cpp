@@ -95,6 +95,7 @@ private slots:
     void decodeTicksOncePerListCharacterInFewCalls();
     void decodeWithNeighbouringKeywordShiftsOneCharacter();
     void decodeMatchesStepByStepReading();
+    void decodeEveryNumberWithEveryKeywordCode();
     void decodeFailsAnywhereInALongList_data();
     void decodeFailsAnywhereInALongList();
     void keywordShorterThanItsTextFails();
@@ -364,6 +365,26 @@ void TestCipher::decodeMatchesStepByStepReading() {
     QVERIFY(failures < 380);
 }
 
+// Every three-digit number against every keyword code, in blocks long enough for the fast reader: the codes 0
+// and 255 at the edges, a repeat of the character before for anything above 255, and a failure one below 0.
+void TestCipher::decodeEveryNumberWithEveryKeywordCode() {
+    for (int k = 0; k < 256; ++k) {
+        const Text keyword(1, static_cast<char>(k));
+        const Text letterA = Text::number(300 + k + 'A') + ',';
+        Text list;
+        Text expected;
+        for (int value = 300 + k; value <= 999; ++value) {
+            list += Text::number(value) + ',' + letterA;
+            expected += (value - 300 - k <= 255 ? static_cast<char>(value - 300 - k) : 'A');
+            expected += 'A';
+        }
+        QCOMPARE(DecodeText(list, StretchKeyword(keyword, list.size(), {}), {}), expected);
+
+        const Text failing = list.left(4 * 20) + Text::number(299 + k) + ',' + list.mid(4 * 20);
+        QVERIFY_THROWS_EXCEPTION(Failure, DecodeText(failing, StretchKeyword(keyword, failing.size(), {}), {}));
+    }
+}
+
 void TestCipher::decodeFailsAnywhereInALongList_data() {
     QTest::addColumn<int>("badNumber");
     QTest::addColumn<Text>("replacement");
@@ -372,6 +393,11 @@ void TestCipher::decodeFailsAnywhereInALongList_data() {
         QTest::addRow("letter in number %d", at) << at << Text("3a8");
         QTest::addRow("below 0 at number %d", at) << at << Text("299");
         QTest::addRow("empty number %d", at) << at << Text();
+        QTest::addRow("colon first at %d", at) << at << Text(":98");
+        QTest::addRow("colon second at %d", at) << at << Text("3:8");
+        QTest::addRow("colon third at %d", at) << at << Text("39:");
+        QTest::addRow("slash second at %d", at) << at << Text("3/8");
+        QTest::addRow("point before the comma at %d", at) << at << Text("398.");
     }
 }
 
