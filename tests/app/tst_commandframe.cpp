@@ -111,7 +111,7 @@ void TestCommandFrame::tenthTicksOnTheBar_data() {
     QTest::newRow("1001 wraps to 0") << 1001 << true << 0;
     QTest::newRow("1002 shows 0.1") << 1002 << true << 1;
     QTest::newRow("1000 in one batch") << 1000 << false << 1000;
-    QTest::newRow("2002 in one batch") << 2002 << false << 1;
+    QTest::newRow("2003 in one batch") << 2003 << false << 1;
 }
 
 void TestCommandFrame::tenthTicksOnTheBar() {

@@ -367,7 +367,10 @@ void TestForm1::charactersOutsideTheCodePage_data() {
                           << Text("caf\xE9 \x80"
                                   "5")
                           << 0;
-    QTest::newRow("Greek and Cyrillic") << QStringLiteral("\u03B1\u0436!") << Text("??!") << 2;
+    QTest::newRow("Greek and Cyrillic") << QStringLiteral("\u03B1\u0436!")
+                                        << Text("?"
+                                                "?!")
+                                        << 2;
     QTest::newRow("outside the BMP") << QStringLiteral("a\U0001F600b") << Text("a?b") << 1;
     QTest::newRow("line separator is a line break") << QStringLiteral("a\u2028b") << Text("a\r\nb") << 0;
     QTest::newRow("paragraph separator is a line break") << QStringLiteral("a\u2029b") << Text("a\r\nb") << 0;

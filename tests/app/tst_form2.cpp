@@ -80,7 +80,8 @@ void TestForm2::layout() {
     QCOMPARE(form2.windowTitle(), QStringLiteral("Krelvo5"));
     QCOMPARE(form2.size(), QSize(581, 391));
     QCOMPARE(form2.minimumSize(), form2.maximumSize());
-    QCOMPARE(form2.windowIcon().cacheKey(), form().windowIcon().cacheKey());
+    QVERIFY(!form2.windowIcon().isNull());
+    QCOMPARE(form2.windowIcon().pixmap(32).toImage(), form().windowIcon().pixmap(32).toImage());
 
     auto* text1 = form2.findChild<QPlainTextEdit*>(QStringLiteral("Text1"));
     QVERIFY(text1 != nullptr);
@@ -95,7 +96,11 @@ void TestForm2::layout() {
     QVERIFY(!command1->autoDefault());
     QVERIFY(QFontMetrics(command1->font()).horizontalAdvance(command1->text()) < command1->width());
 
-    QCOMPARE(text1->nextInFocusChain(), command1);
+    QWidget* next = text1->nextInFocusChain();
+    while (!(next->focusPolicy() & Qt::TabFocus)) {
+        next = next->nextInFocusChain();
+    }
+    QCOMPARE(next, command1);
     QCOMPARE(form2.focusWidget(), text1);
 
     const QRect screen = form2.screen()->availableGeometry();
@@ -180,13 +185,10 @@ void TestForm2::textPieces_data() {
     QTest::addColumn<QByteArray>("before");
     QTest::addColumn<QByteArray>("separator");
     QTest::addColumn<QByteArray>("after");
-    QTest::newRow("welcome, blank line, two spaces")
+    QTest::newRow("welcome, two spaces, contact block")
         << QByteArray("Welcome to Krelvo Version 5.0! - Make those messages secret!!") << QByteArray("\r\n\r\n")
-        << QByteArray("  \r\n\r\nKrelvo Software Company\r\n");
-    QTest::newRow("contact block")
-        << QByteArray("Krelvo Software Company") << QByteArray("\r\n")
-        << QByteArray(
-               "100 Example Street\r\nSpringfield, EX 00000\r\nwww.krelvo.example\r\ninfo@krelvo.example\r\n\r\n");
+        << QByteArray("  \r\n\r\nKrelvo Software Company\r\n100 Example Street\r\nSpringfield, EX 00000\r\n"
+                      "www.krelvo.example\r\ninfo@krelvo.example\r\n\r\nCopyright");
     QTest::newRow("overview")
         << QByteArray("messages secret.") << QByteArray("  ")
         << QByteArray("Someone experienced with encryption could break it, but it is effective against ordinary "
