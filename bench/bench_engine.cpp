@@ -152,14 +152,23 @@ void ddWrite(const QString& path, qint64 size, bool sync = false) {
     ::close(fd);
 }
 
-// Seconds spent in each step of one file path, for the summary's breakdown.
+// Seconds spent in each step of one file path, wall clock and processor, for the summary's breakdown.
 struct Stages {
-    std::vector<std::pair<const char*, double>> steps;
+    struct Step {
+        const char* name;
+        double seconds;
+        double cpuSeconds;
+    };
+    std::vector<Step> steps;
     std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
+    std::clock_t lastCpu = std::clock();
     void mark(const char* name) {
         const auto now = std::chrono::steady_clock::now();
-        steps.emplace_back(name, std::chrono::duration<double>(now - last).count());
+        const std::clock_t nowCpu = std::clock();
+        steps.push_back(
+            {name, std::chrono::duration<double>(now - last).count(), double(nowCpu - lastCpu) / CLOCKS_PER_SEC});
         last = now;
+        lastCpu = nowCpu;
     }
 };
 
@@ -301,8 +310,8 @@ int runPeakChild(const char* mode, const char* input, const char* output) {
     else
         decryptFile(QString::fromLocal8Bit(input), QString::fromLocal8Bit(output), counter, &stages);
     std::printf("%lld\n", static_cast<long long>(peakResidentBytes()));
-    for (const auto& [name, seconds] : stages.steps)
-        std::printf("%s %.6f\n", name, seconds);
+    for (const Stages::Step& step : stages.steps)
+        std::printf("%s %.6f %.6f\n", step.name, step.seconds, step.cpuSeconds);
     return 0;
 }
 
@@ -464,13 +473,13 @@ int main(int argc, char** argv) {
             runPath(argv[0], mode, encrypt ? data.input : data.encrypted, encrypt ? data.encrypted : data.decrypted);
         std::printf("  peak RSS, %s file path   %7.0f MiB  (budget 5N + 64 MiB = %.0f MiB; %.2f N)\n", mode,
                     run.peak / double(1 << 20), budget / (1 << 20), run.peak / n);
-        std::printf("    one %s run in a fresh process, step by step:", mode);
+        std::printf("    one %s run in a fresh process, step by step (wall / processor time):\n", mode);
         for (const QByteArray& stage : run.stageLines) {
             const QList<QByteArray> parts = stage.split(' ');
-            if (parts.size() == 2)
-                std::printf(" %s %.0f ms;", parts[0].constData(), parts[1].toDouble() * 1e3);
+            if (parts.size() == 3)
+                std::printf("      %-20s %8.0f ms / %8.0f ms\n", parts[0].constData(), parts[1].toDouble() * 1e3,
+                            parts[2].toDouble() * 1e3);
         }
-        std::printf("\n");
     }
     return 0;
 }
