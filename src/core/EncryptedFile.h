@@ -16,5 +16,6 @@ inline constexpr std::nullopt_t NotEncrypted = std::nullopt;
 void WriteEncryptedFile(const QString& path, const Text& cipherList);
 
 // Returns the cipher list, or NotEncrypted when the first field is not the signature. Throws Failure
-// when the file cannot be read or ends before the cipher list.
+// when the file cannot be read or ends before the cipher list. Fields are read as DelimitedFieldReader
+// describes (blanks around fields, any line end, an unclosed quote running to the end of the file).
 std::optional<Text> ReadEncryptedFile(const QString& path);

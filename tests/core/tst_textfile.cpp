@@ -1,4 +1,6 @@
 // Plain text files: every line comes back ended by CR LF, whatever ended it in the file; saving adds one CR LF.
+#include "Cipher.h"
+#include "EncryptedFile.h"
 #include "Failure.h"
 #include "TextFile.h"
 
@@ -202,6 +204,22 @@ private slots:
         const QString path = m_dir.filePath(QStringLiteral("again.txt"));
         SaveTextFile(path, text);
         QCOMPARE(LoadTextFile(path, {}), text + "\r\n");
+    }
+
+    // The whole road of a text file: every line comes back ended by CR LF, and saving adds one more.
+    void loadEncryptDecryptSave() {
+        const Text keyword = "Key\"word";
+        const TickOperation none = [](qint64) {};
+        const Text text = LoadTextFile(fixture(raw("first\nsecond\r\n\xe9\0\rlast")), none);
+        const Text list = EncodeText(text, StretchKeyword(keyword, text.size(), none), none);
+        const QString encrypted = m_dir.filePath(QStringLiteral("road.kr5"));
+        WriteEncryptedFile(encrypted, list);
+        const std::optional<Text> read = ReadEncryptedFile(encrypted);
+        QVERIFY(read.has_value());
+        const Text decoded = DecodeText(*read, StretchKeyword(keyword, read->size(), none), none);
+        const QString saved = m_dir.filePath(QStringLiteral("road.txt"));
+        SaveTextFile(saved, decoded);
+        QCOMPARE(bytesOf(saved), raw("first\r\nsecond\r\n\xe9\0\r\nlast\r\n\r\n"));
     }
 };
 
