@@ -2,6 +2,7 @@
 #include "DecryptFileCommand.h"
 #include "EncryptedFile.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QtTest>
@@ -145,6 +146,7 @@ void TestDecryptFile::paths() {
     QCOMPARE(rig.form.Text2()->text(), keyword);
     QCOMPARE(rig.bar(), barAfter);
     QCOMPARE(rig.form.mousePointer(), 0);
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
     QCOMPARE(rig.read("in.kr5"), fileContent);
     if (saved.isEmpty()) {
         QVERIFY(!rig.exists("out.txt"));

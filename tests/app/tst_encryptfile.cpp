@@ -3,6 +3,7 @@
 #include "EncryptTextFileCommand.h"
 #include "EncryptedFile.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QtTest>
@@ -118,6 +119,7 @@ void TestEncryptFile::paths() {
     QCOMPARE(rig.form.Text2()->text(), keywordAfter);
     QCOMPARE(rig.bar(), 0);
     QCOMPARE(rig.form.mousePointer(), 0);
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
     QCOMPARE(rig.read("in.txt"), fileContent);
     if (cipherList.isEmpty()) {
         QVERIFY(!rig.exists("out.kr5"));

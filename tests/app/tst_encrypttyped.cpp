@@ -3,8 +3,10 @@
 #include "EncryptTypedTextCommand.h"
 #include "EncryptedFile.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QtTest>
 
 namespace {
@@ -31,6 +33,7 @@ private slots:
     void oneCharacterFileBytes();
     void typedTextRoundTrip();
     void progressIsShownWhileFinishing();
+    void buttonsRunTheCommands();
 };
 
 void TestEncryptTyped::paths_data() {
@@ -111,6 +114,7 @@ void TestEncryptTyped::paths() {
     QCOMPARE(rig.form.Text2()->text(), keywordAfter);
     QCOMPARE(rig.bar(), 0);
     QCOMPARE(rig.form.mousePointer(), 0);
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
     if (cipherList.isEmpty()) {
         QVERIFY(!rig.exists("out.kr5"));
         QVERIFY(!rig.exists("missing"));
@@ -178,6 +182,31 @@ void TestEncryptTyped::progressIsShownWhileFinishing() {
 
     QCOMPARE(rig.barAtMessage, (QList<int>{0, 150, 150}));
     QCOMPARE(rig.bar(), 0);
+}
+
+// The buttons reach the commands, and the pointer the user sees during a message box is the hourglass.
+void TestEncryptTyped::buttonsRunTheCommands() {
+    CommandRig rig;
+    rig.form.show();
+    rig.form.Text1()->setPlainText(QStringLiteral("two\nlines"));
+    rig.form.Text2()->setText(QStringLiteral("key"));
+    QList<Qt::CursorShape> cursors;
+    rig.messages.onShow([&](const FakeMessageBoxService::Call&) {
+        cursors.append(QApplication::overrideCursor() ? QApplication::overrideCursor()->shape() : Qt::ArrowCursor);
+    });
+    rig.answerDialogs({"b.kr5", "b.kr5", "b.txt"});
+
+    QTest::mouseClick(rig.form.command(1), Qt::LeftButton);
+    QCOMPARE(rig.read("b.kr5").count(','), 10);
+    rig.form.Text2()->setText(QStringLiteral("key"));
+    QTest::mouseClick(rig.form.command(3), Qt::LeftButton);
+
+    QCOMPARE(rig.messageLog(), (QStringList{Prompt::encryptQuestion, Prompt::finishedEncrypting, Prompt::saved,
+                                            Prompt::decryptQuestion, Prompt::finishedDecryption, Prompt::saved}));
+    QCOMPARE(cursors, (QList<Qt::CursorShape>{Qt::WaitCursor, Qt::WaitCursor, Qt::WaitCursor, Qt::WaitCursor,
+                                              Qt::ArrowCursor, Qt::ArrowCursor}));
+    QCOMPARE(rig.read("b.txt"), QByteArray("two\r\nlines\r\n"));
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
 }
 
 QTEST_MAIN(TestEncryptTyped)
