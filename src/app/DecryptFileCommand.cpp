@@ -61,7 +61,7 @@ void DecryptFileCommand::run() {
         const StretchedKeyword stretched = StretchKeyword(keyword, cipherList.size(), activity.tenthTicks());
         m_form.setText1(Text());
         const Text decoded = DecodeText(cipherList, stretched, activity.tenthTicks());
-        // Four bytes of list per character: drop it before the save holds the file's worth of bytes as well.
+        // Four bytes of list per character: not worth holding while the user picks a name and the text is saved.
         cipherList = Text();
         decoding = false;
         m_form.setText1(decoded.left(DisplayLimit));
