@@ -173,23 +173,34 @@ void BM_CommandDecryptFile(benchmark::State& state) {
     timed(state, "command decrypt", [] { fixture->window->decryptFile(fixture->encrypted, fixture->decrypted); });
 }
 
-// One command on the user's files: how often the bar moved and what the pointer showed while it did.
+// One command on the user's files: how often the bar moved, the longest wait between two moves (the window
+// repaints only then), what the pointer showed meanwhile, and when each message box opened.
 int runOnce(const char* mode, const QString& input, const QString& output) {
     Window window;
     int barChanges = 0;
     std::set<int> pointers;
+    const auto start = std::chrono::steady_clock::now();
+    auto lastChange = start;
+    double longestGap = 0;
     QObject::connect(window.form.ProgressBar1(), &QProgressBar::valueChanged, [&](int) {
+        const auto now = std::chrono::steady_clock::now();
+        longestGap = std::max(longestGap, std::chrono::duration<double>(now - lastChange).count());
+        lastChange = now;
         ++barChanges;
         pointers.insert(window.form.mousePointer());
     });
-    const auto start = std::chrono::steady_clock::now();
+    window.messages.onShow([&](const FakeMessageBoxService::Call& call) {
+        std::printf("  %6.2f s  %s\n", std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+                    qPrintable(call.prompt));
+    });
     if (std::strcmp(mode, "encrypt") == 0)
         window.encryptFile(input, output);
     else
         window.decryptFile(input, output);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("%s %s -> %s: %.1f s, the bar changed %d times, pointer while it moved:", mode, qPrintable(input),
-                qPrintable(output), seconds, barChanges);
+    std::printf("%s %s -> %s: %.1f s, the bar changed %d times, longest wait between changes %.2f s, pointer "
+                "while it moved:",
+                mode, qPrintable(input), qPrintable(output), seconds, barChanges, longestGap);
     for (int pointer : pointers)
         std::printf(" %d", pointer);
     std::printf("\n");
