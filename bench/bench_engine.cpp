@@ -172,6 +172,8 @@ struct Stages {
     }
 };
 
+std::map<std::string, Stages> fastestStages; // the steps of the fastest run of each file path
+
 void encryptFile(const QString& input, const QString& output, ActivityCounter& counter, Stages* stages = nullptr) {
     counter.reset();
     const Text text = LoadTextFile(input, counter.lineTicks());
@@ -257,9 +259,25 @@ void BM_FloorEncrypt(benchmark::State& state) {
     });
 }
 
+// Keeps the step times of the fastest whole run of a path.
+void keepIfFastest(const std::string& name, const Stages& stages) {
+    auto total = [](const Stages& s) {
+        double sum = 0;
+        for (const Stages::Step& step : s.steps)
+            sum += step.seconds;
+        return sum;
+    };
+    auto found = fastestStages.find(name);
+    if (found == fastestStages.end() || total(stages) < total(found->second))
+        fastestStages[name] = stages;
+}
+
 void BM_EncryptFile(benchmark::State& state) {
-    timed(state, "encrypt file", fixture->plainBytes,
-          [] { encryptFile(fixture->input, fixture->encrypted, fixture->counter); });
+    timed(state, "encrypt file", fixture->plainBytes, [] {
+        Stages stages;
+        encryptFile(fixture->input, fixture->encrypted, fixture->counter, &stages);
+        keepIfFastest("encrypt", stages);
+    });
 }
 
 void BM_FloorEncryptSynced(benchmark::State& state) {
@@ -285,8 +303,11 @@ void BM_FloorDecrypt(benchmark::State& state) {
 }
 
 void BM_DecryptFile(benchmark::State& state) {
-    timed(state, "decrypt file", fixture->plainBytes,
-          [] { decryptFile(fixture->encrypted, fixture->decrypted, fixture->counter); });
+    timed(state, "decrypt file", fixture->plainBytes, [] {
+        Stages stages;
+        decryptFile(fixture->encrypted, fixture->decrypted, fixture->counter, &stages);
+        keepIfFastest("decrypt", stages);
+    });
 }
 
 qint64 peakResidentBytes() {
@@ -318,7 +339,6 @@ int runPeakChild(const char* mode, const char* input, const char* output) {
 // Each file path runs once more in a fresh process of its own, so that its peak holds nothing of this one.
 struct ChildRun {
     qint64 peak = -1;
-    QList<QByteArray> stageLines;
 };
 
 ChildRun runPath(const char* argv0, const QString& mode, const QString& input, const QString& output) {
@@ -328,8 +348,7 @@ ChildRun runPath(const char* argv0, const QString& mode, const QString& input, c
     ChildRun run;
     if (!child.waitForFinished(-1) || child.exitCode() != 0)
         return run;
-    run.stageLines = child.readAllStandardOutput().trimmed().split('\n');
-    run.peak = run.stageLines.takeFirst().toLongLong();
+    run.peak = child.readAllStandardOutput().trimmed().split('\n').first().toLongLong();
     return run;
 }
 
@@ -473,12 +492,10 @@ int main(int argc, char** argv) {
             runPath(argv[0], mode, encrypt ? data.input : data.encrypted, encrypt ? data.encrypted : data.decrypted);
         std::printf("  peak RSS, %s file path   %7.0f MiB  (budget 5N + 64 MiB = %.0f MiB; %.2f N)\n", mode,
                     run.peak / double(1 << 20), budget / (1 << 20), run.peak / n);
-        std::printf("    one %s run in a fresh process, step by step (wall / processor time):\n", mode);
-        for (const QByteArray& stage : run.stageLines) {
-            const QList<QByteArray> parts = stage.split(' ');
-            if (parts.size() == 3)
-                std::printf("      %-20s %8.0f ms / %8.0f ms\n", parts[0].constData(), parts[1].toDouble() * 1e3,
-                            parts[2].toDouble() * 1e3);
+        if (fastestStages.count(mode)) {
+            std::printf("    fastest %s run above, step by step (wall / processor time):\n", mode);
+            for (const Stages::Step& step : fastestStages[mode].steps)
+                std::printf("      %-20s %8.0f ms / %8.0f ms\n", step.name, step.seconds * 1e3, step.cpuSeconds * 1e3);
         }
     }
     return 0;
