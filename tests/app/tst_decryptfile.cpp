@@ -142,6 +142,10 @@ void TestDecryptFile::paths() {
                               CommandRig::expectedDialog("save", Filters::text)};
     QCOMPARE(rig.dialogLog(), dialogs.first(dialogsShown));
     QCOMPARE(rig.commonDialog.CancelError, dialogsShown > 0);
+    if (dialogsShown > 0) {
+        QCOMPARE(rig.commonDialog.Filter, dialogsShown == 1 ? Filters::anyEncrypted : Filters::text);
+        QCOMPARE(rig.commonDialog.FilterIndex, 2);
+    }
     QCOMPARE(rig.form.text1(), text1After);
     QCOMPARE(rig.form.Text2()->text(), keyword);
     QCOMPARE(rig.bar(), barAfter);

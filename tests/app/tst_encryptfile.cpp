@@ -115,6 +115,10 @@ void TestEncryptFile::paths() {
                               CommandRig::expectedDialog("save", Filters::encrypted)};
     QCOMPARE(rig.dialogLog(), dialogs.first(dialogsShown));
     QCOMPARE(rig.commonDialog.CancelError, dialogsShown > 0);
+    if (dialogsShown > 0) {
+        QCOMPARE(rig.commonDialog.Filter, dialogsShown == 1 ? Filters::text : Filters::encrypted);
+        QCOMPARE(rig.commonDialog.FilterIndex, 2);
+    }
     QCOMPARE(rig.form.text1(), text1After);
     QCOMPARE(rig.form.Text2()->text(), keywordAfter);
     QCOMPARE(rig.bar(), 0);

@@ -110,6 +110,10 @@ void TestEncryptTyped::paths() {
     QCOMPARE(rig.dialogLog(),
              saveDialogShown ? QStringList{CommandRig::expectedDialog("save", Filters::encrypted)} : QStringList());
     QCOMPARE(rig.commonDialog.CancelError, saveDialogShown);
+    if (saveDialogShown) {
+        QCOMPARE(rig.commonDialog.Filter, Filters::encrypted);
+        QCOMPARE(rig.commonDialog.FilterIndex, 2);
+    }
     QCOMPARE(rig.form.Text1()->toPlainText(), text);
     QCOMPARE(rig.form.Text2()->text(), keywordAfter);
     QCOMPARE(rig.bar(), 0);
