@@ -17,5 +17,10 @@ ctest --test-dir build --output-on-failure -j"$jobs"
 echo "== Sanitizer build (ASan + UBSan) and tests"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DKRELVO_SANITIZE=ON >/dev/null
 cmake --build build-asan -j"$jobs"
-ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+# Every report ends the test process with an error, so ctest, and with it this script, fails: ASan aborts,
+# UBSan is built without recovery and halts, LeakSanitizer reports leaks at exit. Leak detection stays on: the
+# whole suite, windows and printing included, runs clean; only the process-lifetime caches of system
+# libraries are suppressed (scripts/lsan.supp).
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:halt_on_error=1:detect_stack_use_after_return=1 \
+    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 LSAN_OPTIONS=suppressions="$PWD/scripts/lsan.supp" \
     ctest --test-dir build-asan --output-on-failure -j"$jobs"
