@@ -60,22 +60,27 @@ const std::array<std::uint32_t, 511>& encodeTable() {
     return table;
 }
 
-// Writes the four-byte entries of `count` characters. The list is far larger than any cache and is not read
-// again soon, so whole 16-byte groups go straight to memory without first pulling each line into the cache.
+// Lists from this size on are far larger than the caches and are not read again soon.
+constexpr qint64 StreamingSize = qint64(8) << 20;
+
+// Writes the four-byte entries of `count` characters. With `streaming`, whole 16-byte groups go straight to
+// memory without first pulling each line into the cache.
 void encodeRun(const unsigned char* text, const unsigned char* keys, unsigned char* out, qint64 count,
-               const std::uint32_t* table) {
+               const std::uint32_t* table, bool streaming) {
     qint64 n = 0;
 #if defined(__SSE2__)
-    while (n < count && (reinterpret_cast<std::uintptr_t>(out + 4 * n) & 15) != 0) {
+    while (streaming && n < count && (reinterpret_cast<std::uintptr_t>(out + 4 * n) & 15) != 0) {
         std::memcpy(out + 4 * n, &table[text[n] + keys[n]], 4);
         ++n;
     }
-    for (; n + 4 <= count; n += 4) {
+    for (; streaming && n + 4 <= count; n += 4) {
         const __m128i group = _mm_setr_epi32(
             static_cast<int>(table[text[n] + keys[n]]), static_cast<int>(table[text[n + 1] + keys[n + 1]]),
             static_cast<int>(table[text[n + 2] + keys[n + 2]]), static_cast<int>(table[text[n + 3] + keys[n + 3]]));
         _mm_stream_si128(reinterpret_cast<__m128i*>(out + 4 * n), group);
     }
+#else
+    Q_UNUSED(streaming);
 #endif
     for (; n < count; ++n)
         std::memcpy(out + 4 * n, &table[text[n] + keys[n]], 4);
@@ -301,6 +306,7 @@ Text EncodeText(const Text& text, const StretchedKeyword& keyword, const TickOpe
     const auto& table = encodeTable();
     // A gigabyte list would otherwise cost a quarter of a million page faults, more than the encoding.
     Text result = LargeBuffer::uninitialized(4 * length);
+    const bool streaming = result.size() >= StreamingSize;
     const unsigned char* in = reinterpret_cast<const unsigned char*>(text.constData());
     unsigned char* out = reinterpret_cast<unsigned char*>(result.data());
     const unsigned char* keys = run.data();
@@ -313,7 +319,7 @@ Text EncodeText(const Text& text, const StretchedKeyword& keyword, const TickOpe
             const unsigned char* k = keys + keyPos;
             const unsigned char* t = in + i;
             unsigned char* o = out + 4 * i;
-            encodeRun(t, k, o, stretch, table.data());
+            encodeRun(t, k, o, stretch, table.data(), streaming);
             i += stretch;
             keyPos += stretch;
             if (keyPos == run.size())

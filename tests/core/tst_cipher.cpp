@@ -87,6 +87,7 @@ private slots:
     void encodeText();
     void encodeTextMatchesNumberByNumberForm();
     void encodeTicksOncePerCharacterInFewCalls();
+    void largeTextMatchesNumberByNumberForm();
     void keywordIsCaseSensitive();
     void roundTrip_data();
     void roundTrip();
@@ -190,6 +191,24 @@ void TestCipher::encodeTicksOncePerCharacterInFewCalls() {
     QCOMPARE(list.size(), 4 * text.size());
     QCOMPARE(count.total, text.size());
     QVERIFY2(count.calls <= 20, qPrintable(QString::number(count.calls)));
+}
+
+// Lists of several megabytes take another way to memory than small ones: the same bytes must come out.
+void TestCipher::largeTextMatchesNumberByNumberForm() {
+    QRandomGenerator random(31);
+    const Text text = randomBytes(random, 2'600'003);
+    const Text keyword("seven!7");
+    const Text list = EncodeText(text, StretchKeyword(keyword, text.size(), {}), {});
+    QCOMPARE(list.size(), 4 * text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const int value = static_cast<unsigned char>(text[i]) + static_cast<unsigned char>(keyword[i % 7]) + 300;
+        const char* number = list.constData() + 4 * i;
+        if (number[0] - '0' != value / 100 || number[1] - '0' != value / 10 % 10 || number[2] - '0' != value % 10 ||
+            number[3] != ',')
+            QFAIL(
+                qPrintable(QString("character %1: %2 instead of %3,").arg(i).arg(QLatin1String(number, 4)).arg(value)));
+    }
+    QCOMPARE(DecodeText(list, StretchKeyword(keyword, list.size(), {}), {}), text);
 }
 
 void TestCipher::keywordIsCaseSensitive() {
