@@ -15,7 +15,9 @@
 #include <QFileInfo>
 #include <QString>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -140,6 +142,50 @@ Text plainReformat(const Text& text) {
     return result;
 }
 
+// Decoding in its plainest form: one number at a time, read as a single-precision number by the C library.
+// Returns nothing where decoding must fail.
+std::optional<Text> plainDecode(const Text& list, const Text& keyword) {
+    Text result;
+    QByteArray digits;
+    qint64 position = 0;
+    int last = -1;
+    for (const char c : list) {
+        if (c != ',') {
+            digits += c;
+            continue;
+        }
+        if (digits.isEmpty() || !std::all_of(digits.begin(), digits.end(), [](char d) { return d >= '0' && d <= '9'; }))
+            return std::nullopt;
+        const float value = std::strtof(digits.constData(), nullptr);
+        if (std::isinf(value))
+            return std::nullopt;
+        const double d = double(value) - static_cast<unsigned char>(keyword[position % keyword.size()]) - 300;
+        if (d < 0)
+            return std::nullopt;
+        if (d <= 255)
+            last = int(std::nearbyint(d));
+        if (last >= 0)
+            result += char(last);
+        digits.clear();
+        ++position;
+    }
+    return result;
+}
+
+// Splits a fuzz input into a keyword (its length in the first byte, at least 1) and the rest. Returns false
+// when nothing is left for the rest.
+bool splitKeyword(const uint8_t* data, size_t size, Text* keyword, Text* rest) {
+    if (size < 2)
+        return false;
+    const size_t keywordLength = std::max<size_t>(1, data[0]);
+    if (1 + keywordLength >= size)
+        return false;
+    *keyword = Text(reinterpret_cast<const char*>(data + 1), static_cast<qsizetype>(keywordLength));
+    *rest =
+        Text(reinterpret_cast<const char*>(data + 1 + keywordLength), static_cast<qsizetype>(size - 1 - keywordLength));
+    return true;
+}
+
 // The 256 characters the code page gives the 256 codes, checked once: every code must come back unchanged.
 const QString& codepageCharacters() {
     static const QString characters = [] {
@@ -191,14 +237,16 @@ void encryptedFile(const uint8_t* data, size_t size) {
     const StretchedKeyword keyword = StretchKeyword(fixedKeyword(), list->size(), stretchTicks.operation());
     checkStretch(keyword, fixedKeyword(), list->size(), stretchTicks.total);
 
+    const std::optional<Text> expected = plainDecode(*list, fixedKeyword());
     TickSum decodeTicks;
     Text decoded;
     try {
         decoded = DecodeText(*list, keyword, decodeTicks.operation());
     } catch (const Failure&) {
+        require(!expected, "decoding failed on a list that decodes");
         return;
     }
-    require(decoded.size() <= list->count(','), "decoding gave more characters than the list has numbers");
+    require(expected && decoded == *expected, "decoding differs from decoding number by number");
     require(decodeTicks.total == list->size(), "decoding did not tick once per character of the list");
 }
 
@@ -268,14 +316,10 @@ void codepage(const uint8_t* data, size_t size) {
 }
 
 void cipherRoundTrip(const uint8_t* data, size_t size) {
-    if (size < 2)
+    Text keyword;
+    Text text;
+    if (!splitKeyword(data, size, &keyword, &text))
         return;
-    const size_t keywordLength = std::max<size_t>(1, data[0]);
-    if (1 + keywordLength >= size)
-        return;
-    const Text keyword(reinterpret_cast<const char*>(data + 1), static_cast<qsizetype>(keywordLength));
-    const Text text(reinterpret_cast<const char*>(data + 1 + keywordLength),
-                    static_cast<qsizetype>(size - 1 - keywordLength));
 
     TickSum stretchTicks;
     const StretchedKeyword forText = StretchKeyword(keyword, text.size(), stretchTicks.operation());
@@ -303,13 +347,37 @@ void cipherRoundTrip(const uint8_t* data, size_t size) {
     require(decodeTicks.total == list.size(), "decoding did not tick once per character of the list");
 }
 
+void cipherDecode(const uint8_t* data, size_t size) {
+    Text keyword;
+    Text list;
+    if (!splitKeyword(data, size, &keyword, &list))
+        return;
+    TickSum stretchTicks;
+    const StretchedKeyword stretched = StretchKeyword(keyword, list.size(), stretchTicks.operation());
+    checkStretch(stretched, keyword, list.size(), stretchTicks.total);
+
+    const std::optional<Text> expected = plainDecode(list, keyword);
+    TickSum ticks;
+    std::optional<Text> decoded;
+    try {
+        decoded = DecodeText(list, stretched, ticks.operation());
+    } catch (const Failure&) {
+        require(!expected, "decoding failed on a list that decodes");
+        return;
+    }
+    require(expected.has_value(), "decoding did not fail on a list that cannot be decoded");
+    require(*decoded == *expected, "decoding differs from decoding number by number");
+    require(ticks.total == list.size(), "decoding did not tick once per character of the list");
+}
+
 std::span<const Target> targets() {
-    static constexpr std::array<Target, 5> all{{
+    static constexpr std::array<Target, 6> all{{
         {"encrypted_file", &encryptedFile},
         {"text_file", &textFile},
         {"reformat", &reformat},
         {"codepage", &codepage},
         {"cipher_round_trip", &cipherRoundTrip},
+        {"cipher_decode", &cipherDecode},
     }};
     return all;
 }

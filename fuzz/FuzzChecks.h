@@ -22,6 +22,9 @@ void reformat(const uint8_t* data, size_t size);
 void codepage(const uint8_t* data, size_t size);
 // First byte: keyword length; then the keyword; the rest is the text. Encode then decode gives the text.
 void cipherRoundTrip(const uint8_t* data, size_t size);
+// First byte: keyword length; then the keyword; the rest is a cipher list, decoded as written or hand-made.
+// Decoding must fail exactly where decoding number by number fails, and give the same text otherwise.
+void cipherDecode(const uint8_t* data, size_t size);
 
 struct Target {
     const char* name; // also the name of its folder under fuzz/corpus

@@ -13,7 +13,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-all_targets=(encrypted_file text_file reformat codepage cipher_round_trip)
+all_targets=(encrypted_file text_file reformat codepage cipher_round_trip cipher_decode)
 build=build-fuzz
 findings=fuzz/findings
 
