@@ -80,6 +80,10 @@ void TestEncryptTyped::paths_data() {
         << QString::fromUtf8("a\u2192") << "k" << QStringList{"ok", "ok"} << out
         << QStringList{lossWarning("1 character"), Prompt::encryptQuestion, Prompt::finishedEncrypting, Prompt::saved}
         << true << "" << QByteArray("504,470,");
+    QTest::newRow("a character beyond the first 65,536 is one character")
+        << QString::fromUtf8("a\U0001F600") << "k" << QStringList{"ok", "ok"} << out
+        << QStringList{lossWarning("1 character"), Prompt::encryptQuestion, Prompt::finishedEncrypting, Prompt::saved}
+        << true << "" << QByteArray("504,470,");
     QTest::newRow("outside the code page, cancel at the question")
         << QString::fromUtf8("\u2192\u2192") << "k" << QStringList{"ok", "cancel"} << out
         << QStringList{lossWarning("2 characters"), Prompt::encryptQuestion} << false << "k" << QByteArray();
