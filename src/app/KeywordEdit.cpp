@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <limits>
 
 namespace {
 
@@ -34,6 +35,8 @@ QIcon eyeIcon(bool struck) {
 } // namespace
 
 KeywordEdit::KeywordEdit(QWidget* parent) : QLineEdit(parent), m_show(new QAction(this)) {
+    // A keyword box sets no length limit of its own; QLineEdit would otherwise cut at 32767 characters.
+    setMaxLength(std::numeric_limits<int>::max());
     m_show->setObjectName(QStringLiteral("showKeyword"));
     m_show->setCheckable(true);
     addAction(m_show, QLineEdit::TrailingPosition);

@@ -299,6 +299,7 @@ void TestForm1::keywordBridge_data() {
     QTest::newRow("quote") << Text("a\"b");
     QTest::newRow("euro, e acute, no-break space") << Text("\x80\xE9\xA0z");
     QTest::newRow("high bytes") << Text("\xFF\x81\x9D\xA4");
+    QTest::newRow("no length limit") << Text(40000, 'k');
 }
 
 void TestForm1::keywordBridge() {

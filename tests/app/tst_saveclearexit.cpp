@@ -4,9 +4,11 @@
 #include "FakePrinter.h"
 #include "Form1.h"
 #include "Form2.h"
+#include "QtDialogService.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -45,6 +47,7 @@ private slots:
     void save_data();
     void save();
     void saveAsksWithTheTextFilter();
+    void saveThroughTheRealSaveDialog();
     void saveTakesTheTextBeforeTheDialog();
     void saveReplacesAnExistingFile();
     void cancelInTheSaveDialogWritesNothing();
@@ -131,6 +134,45 @@ void TestSaveClearExit::saveAsksWithTheTextFilter() {
     QCOMPARE(dialog.FilterIndex, 2);
     QCOMPARE(dialog.CancelError, true);
     QCOMPARE(dialog.FileName, path);
+}
+
+void TestSaveClearExit::saveThroughTheRealSaveDialog() {
+    QtDialogService realDialogs;
+    CommonDialog commonDialog(realDialogs);
+    Form1 form(messageBox(), commonDialog, m_fixture->printer);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.setText1("real\r\ndialog");
+    const QString path = m_dir->filePath(QStringLiteral("real.txt"));
+
+    QStringList filtersShown;
+    QTimer answer;
+    connect(&answer, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) {
+            return;
+        }
+        answer.stop();
+        filtersShown = dialog->nameFilters();
+        dialog->selectFile(path);
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    answer.start(20);
+    QTimer safety;
+    safety.setSingleShot(true);
+    connect(&safety, &QTimer::timeout, [] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            static_cast<QDialog*>(modal)->reject();
+        }
+    });
+    safety.start(10000);
+
+    form.command(4)->click();
+
+    QVERIFY(safety.isActive());
+    QCOMPARE(filtersShown.size(), 2);
+    QCOMPARE(readFile(path), QByteArray("real\r\ndialog\r\n"));
+    QCOMPARE(messageBox().prompts(), QStringList{"The file has been saved!"});
 }
 
 void TestSaveClearExit::saveTakesTheTextBeforeTheDialog() {
