@@ -5,6 +5,7 @@
 #include "FailureTrap.h"
 #include "FileChoice.h"
 #include "Form1.h"
+#include "PaintedWait.h"
 #include "TextFile.h"
 
 void DecryptFileCommand::run() {
@@ -28,7 +29,8 @@ void DecryptFileCommand::run() {
         }
         trap.arm();
         const QString source = FileChoice::open(dialog, FileChoice::AnyEncrypted);
-        std::optional<Text> read = ReadEncryptedFile(source);
+        std::optional<Text> read;
+        PaintedWait::run([&] { read = ReadEncryptedFile(source); });
         if (read == NotEncrypted) {
             messageBox.show(QStringLiteral("This file is not a KRELVO5 encrypted file or it has been modified!"),
                             MessageBoxService::OkOnly, QStringLiteral("Attention!"));
@@ -74,7 +76,7 @@ void DecryptFileCommand::run() {
 
         trap.arm();
         const QString target = FileChoice::save(dialog, FileChoice::TextFiles);
-        SaveTextFile(target, decoded);
+        PaintedWait::run([&] { SaveTextFile(target, decoded); });
         messageBox.show(QStringLiteral("The file has been saved!"), MessageBoxService::OkOnly,
                         QStringLiteral("Attention!"));
     };

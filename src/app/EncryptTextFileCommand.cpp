@@ -5,6 +5,7 @@
 #include "FailureTrap.h"
 #include "FileChoice.h"
 #include "Form1.h"
+#include "PaintedWait.h"
 #include "TextFile.h"
 
 void EncryptTextFileCommand::run() {
@@ -55,7 +56,7 @@ void EncryptTextFileCommand::run() {
 
         trap.arm();
         const QString target = FileChoice::save(dialog, FileChoice::EncryptedFiles);
-        WriteEncryptedFile(target, cipherList);
+        PaintedWait::run([&] { WriteEncryptedFile(target, cipherList); });
         messageBox.show(QStringLiteral("The file has been saved!"), MessageBoxService::OkOnly,
                         QStringLiteral("Attention!"));
     };

@@ -5,6 +5,7 @@
 #include "FailureTrap.h"
 #include "FileChoice.h"
 #include "Form1.h"
+#include "PaintedWait.h"
 
 namespace {
 QString lossWarning(qint64 unmappable) {
@@ -57,7 +58,7 @@ void EncryptTypedTextCommand::run() {
 
         trap.arm();
         const QString path = FileChoice::save(m_form.commonDialog(), FileChoice::EncryptedFiles);
-        WriteEncryptedFile(path, cipherList);
+        PaintedWait::run([&] { WriteEncryptedFile(path, cipherList); });
         messageBox.show(QStringLiteral("The file has been saved!"), MessageBoxService::OkOnly,
                         QStringLiteral("Attention!"));
     };

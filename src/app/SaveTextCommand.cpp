@@ -2,6 +2,7 @@
 
 #include "FailureTrap.h"
 #include "Form1.h"
+#include "PaintedWait.h"
 #include "TextFile.h"
 
 void SaveTextCommand::run() {
@@ -15,7 +16,7 @@ void SaveTextCommand::run() {
             dialog.Filter = QStringLiteral("All Files (*.*)|*.*|Text Files (*.txt)|*.txt");
             dialog.FilterIndex = 2;
             dialog.ShowSave();
-            SaveTextFile(dialog.FileName, text);
+            PaintedWait::run([&] { SaveTextFile(dialog.FileName, text); });
             m_form.messageBox().show(QStringLiteral("The file has been saved!"), MessageBoxService::OkOnly,
                                      QStringLiteral("Attention!"));
         },
