@@ -242,9 +242,13 @@ void TestForm1::tabOrder() {
 
 void TestForm1::textBoxHasFocusAtStart() {
     form().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form()));
+    // The window's focus widget, whether or not a window manager has activated the window yet.
+    QCOMPARE(form().focusWidget(), form().Text1());
     QApplication::setActiveWindow(&form());
-    QVERIFY(QTest::qWaitForWindowActive(&form()));
-    QCOMPARE(QApplication::focusWidget(), form().Text1());
+    if (QTest::qWaitForWindowActive(&form())) {
+        QCOMPARE(QApplication::focusWidget(), form().Text1());
+    }
 }
 
 void TestForm1::noDefaultButtonsAndNoAccessKeys() {

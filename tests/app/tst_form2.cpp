@@ -166,8 +166,8 @@ void TestForm2::textIsReadOnlyButSelectable() {
     QVERIFY(text1->textInteractionFlags().testFlag(Qt::TextSelectableByMouse));
     QVERIFY(text1->textInteractionFlags().testFlag(Qt::TextSelectableByKeyboard));
 
+    // Key events go straight to the box, so the test also runs where no window manager activates windows.
     QApplication::setActiveWindow(&form2);
-    QVERIFY(QTest::qWaitForWindowActive(&form2));
     text1->setFocus();
     const Text before = boxText(text1);
     QTest::keyClicks(text1, QStringLiteral("typed"));
