@@ -24,9 +24,9 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QTextDocument>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTextDocument>
 #include <array>
 #include <exception>
 
