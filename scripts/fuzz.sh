@@ -3,7 +3,8 @@
 # target for the given number of seconds, starting from its seed corpus in fuzz/corpus/<target>.
 #
 #   scripts/fuzz.sh [seconds-per-target] [target...]   fuzz (default: 60 s, every target)
-#   scripts/fuzz.sh --merge [target...]                minimise seeds + findings into fuzz/findings/merged/<target>
+#   scripts/fuzz.sh --merge [target...]                findings that reach code the corpus does not, minimised,
+#                                                      into fuzz/findings/merged/<target>
 #
 # New inputs are kept in fuzz/findings/<target> (git-ignored) and grow from run to run; crashes, leaks and
 # timeouts go to fuzz/findings/crashes/<target>-*. Each finding worth keeping becomes a file in
@@ -38,12 +39,18 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
 if [ $merge -eq 1 ]; then
+    # Starts from the committed corpus and keeps only the findings that reach code (edges, not hit counts) it
+    # does not: those are the files worth adding to fuzz/corpus/<target>.
     for t in "${targets[@]}"; do
         out="$findings/merged/$t"
         rm -rf "$out"
         mkdir -p "$out" "$findings/$t"
-        "$build/fuzz/fuzz_$t" -merge=1 "$out" "fuzz/corpus/$t" "$findings/$t" >"$findings/$t.merge.log" 2>&1
-        echo "$t: $(ls "$out" | wc -l) files, $(du -sb "$out" | cut -f1) bytes in $out"
+        cp "fuzz/corpus/$t"/* "$out/"
+        "$build/fuzz/fuzz_$t" -merge=1 -use_counters=0 "$out" "$findings/$t" >"$findings/$t.merge.log" 2>&1
+        for f in "$out"/*; do
+            [ -e "fuzz/corpus/$t/$(basename "$f")" ] && rm "$f"
+        done
+        echo "$t: $(ls "$out" | wc -l) new files in $out"
     done
     exit 0
 fi
