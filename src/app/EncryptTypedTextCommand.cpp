@@ -1,19 +1,12 @@
 #include "EncryptTypedTextCommand.h"
 
 #include "Cipher.h"
+#include "CodePageLossQuestion.h"
 #include "EncryptedFile.h"
 #include "FailureTrap.h"
 #include "FileChoice.h"
 #include "Form1.h"
 #include "PaintedWait.h"
-
-namespace {
-QString lossWarning(qint64 unmappable) {
-    const QString what = unmappable == 1 ? QStringLiteral("1 character of your text cannot")
-                                         : QStringLiteral("%1 characters of your text cannot").arg(unmappable);
-    return what + QStringLiteral(" be stored and would become \"?\".  Click OK to encrypt anyway or click Cancel");
-}
-} // namespace
 
 void EncryptTypedTextCommand::run() {
     MessageBoxService& messageBox = m_form.messageBox();
@@ -37,13 +30,8 @@ void EncryptTypedTextCommand::run() {
                             QStringLiteral("Attention"));
             return;
         }
-        // Typed text is Unicode, the file holds Windows-1252: writing "?" in place of what the code page
-        // lacks without a word would lose text while reporting success.
-        if (const qint64 unmappable = m_form.text1Unmappable(); unmappable > 0) {
-            if (messageBox.show(lossWarning(unmappable), MessageBoxService::OkCancel, QStringLiteral("Attention!")) ==
-                MessageBoxService::Cancel)
-                return;
-        }
+        if (!CodePageLossQuestion::allows(m_form, QStringLiteral("encrypt")))
+            return;
         if (messageBox.show(QStringLiteral("Click OK to begin encryption (takes a while) or click Cancel"),
                             MessageBoxService::OkCancel, QStringLiteral("Attention!")) == MessageBoxService::Cancel)
             return;

@@ -1,11 +1,14 @@
 #include "SaveTextCommand.h"
 
+#include "CodePageLossQuestion.h"
 #include "FailureTrap.h"
 #include "Form1.h"
 #include "PaintedWait.h"
 #include "TextFile.h"
 
 void SaveTextCommand::run() {
+    if (!CodePageLossQuestion::allows(m_form, QStringLiteral("save")))
+        return;
     const Text text = m_form.text1();
     CommonDialog& dialog = m_form.commonDialog();
     FailureTrap trap(dialog);

@@ -52,6 +52,8 @@ private slots:
     void saveReplacesAnExistingFile();
     void cancelInTheSaveDialogWritesNothing();
     void unwritablePathIsSilent();
+    void saveAsksBeforeCharactersBecomeQuestionMarks_data();
+    void saveAsksBeforeCharactersBecomeQuestionMarks();
     void clearEmptiesBothBoxes();
     void exitEndsTheProgram_data();
     void exitEndsTheProgram();
@@ -152,7 +154,7 @@ void TestSaveClearExit::saveThroughTheRealSaveDialog() {
         if (dialog == nullptr) {
             return;
         }
-        answer.stop();
+        // A dialog that is not ready yet may ignore accept(): keep answering until it closes.
         filtersShown = dialog->nameFilters();
         dialog->selectFile(path);
         static_cast<QDialog*>(dialog)->accept();
@@ -168,6 +170,7 @@ void TestSaveClearExit::saveThroughTheRealSaveDialog() {
     safety.start(10000);
 
     form.command(4)->click();
+    answer.stop();
 
     QVERIFY(safety.isActive());
     QCOMPARE(filtersShown.size(), 2);
@@ -229,6 +232,38 @@ void TestSaveClearExit::unwritablePathIsSilent() {
     QVERIFY(!QFile::exists(path));
     QVERIFY(QDir(m_dir->path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
     QCOMPARE(form().text1(), Text("text"));
+}
+
+void TestSaveClearExit::saveAsksBeforeCharactersBecomeQuestionMarks_data() {
+    QTest::addColumn<bool>("goOn");
+    QTest::newRow("OK: saved with question marks") << true;
+    QTest::newRow("Cancel: nothing asked or written") << false;
+}
+
+void TestSaveClearExit::saveAsksBeforeCharactersBecomeQuestionMarks() {
+    QFETCH(bool, goOn);
+    const QString path = m_dir->filePath(QStringLiteral("saved.txt"));
+    form().Text1()->setPlainText(QString::fromUtf8("caf\u00e9 \u4e2d\u6587 \U0001F600"));
+    messageBox().queueAnswer(goOn ? MessageBoxService::Ok : MessageBoxService::Cancel);
+    dialogs().queuePath(path);
+
+    form().command(4)->click();
+
+    QVERIFY(!messageBox().calls().isEmpty());
+    const auto& question = messageBox().calls().at(0);
+    QCOMPARE(question.prompt, QStringLiteral("3 characters of your text cannot be stored and would become \"?\".  "
+                                             "Click OK to save anyway or click Cancel"));
+    QCOMPARE(question.title, QStringLiteral("Attention!"));
+    QCOMPARE(question.buttons, MessageBoxService::OkCancel);
+    if (goOn) {
+        QCOMPARE(readFile(path), QByteArray("caf\xE9 ?? ?\r\n"));
+        QCOMPARE(messageBox().prompts().last(), QStringLiteral("The file has been saved!"));
+    } else {
+        QVERIFY(!QFile::exists(path));
+        QVERIFY(dialogs().requests().isEmpty());
+        QCOMPARE(messageBox().calls().size(), 1);
+    }
+    QCOMPARE(form().text1String(), QString::fromUtf8("caf\u00e9 \u4e2d\u6587 \U0001F600"));
 }
 
 void TestSaveClearExit::clearEmptiesBothBoxes() {
