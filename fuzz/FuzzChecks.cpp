@@ -78,18 +78,19 @@ struct TickSum {
     }
 };
 
-// The number of passes StretchKeyword makes: one when the keyword already covers, else one per copy added.
-qint64 expectedStretchPasses(qint64 keywordLength, qint64 covered) {
-    const qint64 copies = (covered + 5 + keywordLength - 1) / keywordLength;
-    return copies <= 1 ? 1 : copies - 1;
-}
-
+// Stretching as written: each pass ticks once and appends one more copy while the stretched keyword is shorter
+// than covered + 5. Fuzz inputs are small, so walking the passes one by one costs nothing.
 void checkStretch(const StretchedKeyword& stretched, const Text& keyword, qint64 covered, qint64 ticks) {
-    const qint64 copies = std::max<qint64>(1, (covered + 5 + keyword.size() - 1) / keyword.size());
+    qint64 length = keyword.size();
+    qint64 passes = 0;
+    do {
+        ++passes;
+        if (length < covered + 5)
+            length += keyword.size();
+    } while (length < covered + 5);
     require(stretched.keyword() == keyword, "the stretched keyword is not made of the keyword");
-    require(stretched.copies() == copies, "the keyword was not stretched to the fewest copies that cover");
-    require(stretched.length() >= covered + 5, "the stretched keyword is shorter than covered + 5");
-    require(ticks == expectedStretchPasses(keyword.size(), covered), "stretching ticked a wrong number of times");
+    require(stretched.length() == length, "the keyword was not stretched to the fewest copies that cover");
+    require(ticks == passes, "stretching ticked a wrong number of times");
 }
 
 const Text& fixedKeyword() {
