@@ -5,6 +5,7 @@
 #include "FakeMessageBoxService.h"
 #include "FakePrinter.h"
 #include "Form1.h"
+#include "WindowFixture.h"
 
 #include <QDialog>
 #include <QFile>
@@ -19,14 +20,6 @@
 #include <QTimer>
 
 namespace {
-
-struct Fixture {
-    FakeMessageBoxService messageBox;
-    FakeDialogService dialogs;
-    CommonDialog commonDialog{dialogs};
-    FakePrinter printer;
-    Form1 form{messageBox, commonDialog, printer};
-};
 
 // A click as the window system would deliver it, queued rather than sent.
 void postClick(QWidget* widget) {
@@ -77,7 +70,7 @@ private slots:
     void unexpectedErrorLeavesTheWindowUsable();
 
 private:
-    std::unique_ptr<Fixture> m_fixture;
+    std::unique_ptr<WindowFixture> m_fixture;
     Form1& form() { return m_fixture->form; }
 };
 
@@ -86,7 +79,7 @@ void TestCommandFrame::initTestCase() {
 }
 
 void TestCommandFrame::init() {
-    m_fixture = std::make_unique<Fixture>();
+    m_fixture = std::make_unique<WindowFixture>();
 }
 
 void TestCommandFrame::cleanup() {

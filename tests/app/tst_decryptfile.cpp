@@ -15,14 +15,6 @@ const QString quoteInList =
     QStringLiteral("Attention|OK|You must remove any quotation marks from text you want to decrypt!");
 const QString emptyList = QStringLiteral("Attention|OK|Please load a .KR5 file to decrypt first!.");
 
-QByteArray signatureLine() {
-    return '"' + QByteArray(SignatureLine) + "\"\r\n";
-}
-
-QByteArray encryptedFile(const QByteArray& cipherList) {
-    return signatureLine() + '"' + cipherList + "\"\r\n";
-}
-
 // "Hi" and a line end with the keyword k (107): H 72, i 105, CR 13, LF 10, each plus 107 plus 300.
 const QByteArray hiWithK = encryptedFile("479,512,420,417,");
 // Ninety-nine x (120) with the keyword a (97), then the code 0: with the keyword b the last comes out as -1.
@@ -127,25 +119,15 @@ void TestDecryptFile::paths() {
 
     CommandRig rig;
     QVERIFY(rig.dir.isValid());
-    rig.write("in.kr5", fileContent);
-    rig.form.setText1("old");
-    rig.form.Text2()->setText(keyword);
-    rig.presetBar(37);
-    rig.answerMessages(messageAnswers);
-    rig.answerDialogs(dialogAnswers);
+    rig.prepareFileRun("in.kr5", fileContent, keyword, messageAnswers, dialogAnswers);
 
     DecryptFileCommand(rig.form).run();
 
     QCOMPARE(rig.messageLog(), expectedMessages);
     QCOMPARE(rig.pointerAtMessage, pointerAtMessage);
-    const QStringList dialogs{CommandRig::expectedDialog("open", Filters::anyEncrypted),
-                              CommandRig::expectedDialog("save", Filters::text)};
-    QCOMPARE(rig.dialogLog(), dialogs.first(dialogsShown));
-    QCOMPARE(rig.commonDialog.CancelError, dialogsShown > 0);
-    if (dialogsShown > 0) {
-        QCOMPARE(rig.commonDialog.Filter, dialogsShown == 1 ? Filters::anyEncrypted : Filters::text);
-        QCOMPARE(rig.commonDialog.FilterIndex, 2);
-    }
+    rig.verifyOpenThenSave(dialogsShown, Filters::anyEncrypted, Filters::text);
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(rig.form.text1(), text1After);
     QCOMPARE(rig.form.Text2()->text(), keyword);
     QCOMPARE(rig.bar(), barAfter);

@@ -12,10 +12,6 @@ namespace {
 const QString noKeyword = QStringLiteral("Attention|OK|You must enter a keyword before encryption can begin");
 const QString shownAbove = QStringLiteral("Alert!|OK|Your text file is shown above (up to 30,000 characters)");
 
-QByteArray encryptedFile(const QByteArray& cipherList) {
-    return '"' + QByteArray(SignatureLine) + "\"\r\n\"" + cipherList + "\"\r\n";
-}
-
 // Lines of the given lengths, each ended by CR LF, every character telling its line and column apart.
 QByteArray linesOf(const QList<int>& lengths) {
     QByteArray text;
@@ -100,25 +96,15 @@ void TestEncryptFile::paths() {
 
     CommandRig rig;
     QVERIFY(rig.dir.isValid());
-    rig.write("in.txt", fileContent);
-    rig.form.setText1("old");
-    rig.form.Text2()->setText(keyword);
-    rig.presetBar(37);
-    rig.answerMessages(messageAnswers);
-    rig.answerDialogs(dialogAnswers);
+    rig.prepareFileRun("in.txt", fileContent, keyword, messageAnswers, dialogAnswers);
 
     EncryptTextFileCommand(rig.form).run();
 
     QCOMPARE(rig.messageLog(), expectedMessages);
     QCOMPARE(rig.pointerAtMessage, pointerAtMessage);
-    const QStringList dialogs{CommandRig::expectedDialog("open", Filters::text),
-                              CommandRig::expectedDialog("save", Filters::encrypted)};
-    QCOMPARE(rig.dialogLog(), dialogs.first(dialogsShown));
-    QCOMPARE(rig.commonDialog.CancelError, dialogsShown > 0);
-    if (dialogsShown > 0) {
-        QCOMPARE(rig.commonDialog.Filter, dialogsShown == 1 ? Filters::text : Filters::encrypted);
-        QCOMPARE(rig.commonDialog.FilterIndex, 2);
-    }
+    rig.verifyOpenThenSave(dialogsShown, Filters::text, Filters::encrypted);
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(rig.form.text1(), text1After);
     QCOMPARE(rig.form.Text2()->text(), keywordAfter);
     QCOMPARE(rig.bar(), 0);

@@ -18,10 +18,6 @@ QString lossWarning(const QString& count) {
            QStringLiteral(" of your text cannot be stored and would become \"?\".  Click OK to encrypt anyway or "
                           "click Cancel");
 }
-
-QByteArray encryptedFile(const QByteArray& cipherList) {
-    return '"' + QByteArray(SignatureLine) + "\"\r\n\"" + cipherList + "\"\r\n";
-}
 } // namespace
 
 class TestEncryptTyped : public QObject {

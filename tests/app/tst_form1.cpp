@@ -3,6 +3,7 @@
 #include "FakeMessageBoxService.h"
 #include "FakePrinter.h"
 #include "Form1.h"
+#include "WindowFixture.h"
 
 #include <QAction>
 #include <QFontInfo>
@@ -17,14 +18,6 @@
 #include <QTest>
 
 namespace {
-
-struct Fixture {
-    FakeMessageBoxService messageBox;
-    FakeDialogService dialogs;
-    CommonDialog commonDialog{dialogs};
-    FakePrinter printer;
-    Form1 form{messageBox, commonDialog, printer};
-};
 
 Text printableCodes() {
     Text all;
@@ -63,7 +56,7 @@ private slots:
     void charactersOutsideTheCodePage();
 
 private:
-    std::unique_ptr<Fixture> m_fixture;
+    std::unique_ptr<WindowFixture> m_fixture;
     Form1& form() { return m_fixture->form; }
 };
 
@@ -72,7 +65,7 @@ void TestForm1::initTestCase() {
 }
 
 void TestForm1::init() {
-    m_fixture = std::make_unique<Fixture>();
+    m_fixture = std::make_unique<WindowFixture>();
 }
 
 void TestForm1::cleanup() {

@@ -5,6 +5,7 @@
 #include "Form1.h"
 #include "Form2.h"
 #include "InstructionsText.h"
+#include "WindowFixture.h"
 
 #include <QCloseEvent>
 #include <QPlainTextEdit>
@@ -15,14 +16,6 @@
 #include <QTextCursor>
 
 namespace {
-
-struct Fixture {
-    FakeMessageBoxService messageBox;
-    FakeDialogService dialogs;
-    CommonDialog commonDialog{dialogs};
-    FakePrinter printer;
-    Form1 form{messageBox, commonDialog, printer};
-};
 
 Text boxText(const QPlainTextEdit* box) {
     // The text as the box holds it, line breaks as CR LF.
@@ -52,7 +45,7 @@ private slots:
 
 private:
     Form2& openInstructions();
-    std::unique_ptr<Fixture> m_fixture;
+    std::unique_ptr<WindowFixture> m_fixture;
     Form1& form() { return m_fixture->form; }
 };
 
@@ -61,7 +54,7 @@ void TestForm2::initTestCase() {
 }
 
 void TestForm2::init() {
-    m_fixture = std::make_unique<Fixture>();
+    m_fixture = std::make_unique<WindowFixture>();
     form().show();
     QVERIFY(QTest::qWaitForWindowExposed(&form()));
 }

@@ -5,6 +5,7 @@
 #include "Form1.h"
 #include "Form2.h"
 #include "QtDialogService.h"
+#include "WindowFixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,14 +19,6 @@
 #include <QTimer>
 
 namespace {
-
-struct Fixture {
-    FakeMessageBoxService messageBox;
-    FakeDialogService dialogs;
-    CommonDialog commonDialog{dialogs};
-    FakePrinter printer;
-    Form1 form{messageBox, commonDialog, printer};
-};
 
 QByteArray readFile(const QString& path) {
     QFile file(path);
@@ -60,7 +53,7 @@ private slots:
     void closingTheMainWindowEndsTheProgram();
 
 private:
-    std::unique_ptr<Fixture> m_fixture;
+    std::unique_ptr<WindowFixture> m_fixture;
     std::unique_ptr<QTemporaryDir> m_dir;
     Form1& form() { return m_fixture->form; }
     FakeDialogService& dialogs() { return m_fixture->dialogs; }
@@ -72,7 +65,7 @@ void TestSaveClearExit::initTestCase() {
 }
 
 void TestSaveClearExit::init() {
-    m_fixture = std::make_unique<Fixture>();
+    m_fixture = std::make_unique<WindowFixture>();
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
 }

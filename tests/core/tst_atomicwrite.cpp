@@ -2,6 +2,7 @@
 // byte as it was and no temporary file behind.
 #include "EncryptedFile.h"
 #include "Failure.h"
+#include "FixtureFolder.h"
 #include "TextFile.h"
 
 #include <QDir>
@@ -22,11 +23,6 @@ void write(Writer writer, const QString& path, const Text& contents) {
         WriteEncryptedFile(path, contents);
     else
         SaveTextFile(path, contents);
-}
-
-QByteArray bytesOf(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 QStringList everythingIn(const QString& folder) {

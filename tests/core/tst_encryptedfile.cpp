@@ -1,10 +1,10 @@
 // The encrypted file: the writer's exact layout, and the reader meeting files the tool wrote and files it did not.
 #include "EncryptedFile.h"
 #include "Failure.h"
+#include "FixtureFolder.h"
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <unistd.h>
@@ -14,16 +14,6 @@ namespace {
 enum class Outcome { List, NotEncrypted, Fails };
 
 const QByteArray Signature = QByteArray("\" www.krelvo.example\"");
-
-// A byte string from a literal, NUL bytes included.
-template <qsizetype N> QByteArray raw(const char (&literal)[N]) {
-    return QByteArray(literal, N - 1);
-}
-
-QByteArray bytesOf(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // A cipher list as the encoder writes it: `count` three-digit numbers, each closed by a comma.
 Text numbers(int count) {
@@ -42,16 +32,7 @@ class TestEncryptedFile : public QObject {
     Q_OBJECT
 
 private:
-    QTemporaryDir m_dir;
-    int m_fileCount = 0;
-
-    QString fixture(const QByteArray& bytes) {
-        const QString path = m_dir.filePath(QStringLiteral("fixture%1.kr5").arg(++m_fileCount));
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-            qFatal("cannot write a fixture");
-        return path;
-    }
+    FixtureFolder m_dir{QStringLiteral(".kr5")};
 
 private slots:
     void initTestCase() { QVERIFY(m_dir.isValid()); }
@@ -71,7 +52,7 @@ private slots:
     }
 
     void writingReplacesTheWholeOldFile() {
-        const QString path = fixture(QByteArray(5000, 'x'));
+        const QString path = m_dir.fixture(QByteArray(5000, 'x'));
         WriteEncryptedFile(path, "300,");
         QCOMPARE(bytesOf(path), Signature + "\r\n\"300,\"\r\n");
     }
@@ -166,7 +147,7 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(Outcome, outcome);
         QFETCH(Text, list);
-        const QString path = fixture(bytes);
+        const QString path = m_dir.fixture(bytes);
         if (outcome == Outcome::Fails) {
             QVERIFY_THROWS_EXCEPTION(Failure, ReadEncryptedFile(path));
             return;
@@ -192,7 +173,7 @@ private slots:
     void fileWithoutReadPermissionFails() {
         if (geteuid() == 0)
             QSKIP("running as root, a file without read permission can still be read");
-        const QString path = fixture(Signature + "\r\n\"300,\"\r\n");
+        const QString path = m_dir.fixture(Signature + "\r\n\"300,\"\r\n");
         QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
         QVERIFY_THROWS_EXCEPTION(Failure, ReadEncryptedFile(path));
     }

@@ -1,5 +1,6 @@
 // Re-wrapping for the printer: soft breaks after a space past column 60, hard breaks past column 69.
 #include "Reformatter.h"
+#include "TickLog.h"
 
 #include <QRandomGenerator>
 #include <QtTest>
@@ -9,18 +10,6 @@ namespace {
 Text letters(qsizetype count, char letter = 'x') {
     return Text(count, letter);
 }
-
-struct TickLog {
-    qint64 total = 0;
-    qint64 calls = 0;
-    TickOperation operation() {
-        return [this](qint64 count) {
-            QVERIFY(count > 0);
-            total += count;
-            ++calls;
-        };
-    }
-};
 
 } // namespace
 

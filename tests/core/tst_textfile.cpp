@@ -2,54 +2,20 @@
 #include "Cipher.h"
 #include "EncryptedFile.h"
 #include "Failure.h"
+#include "FixtureFolder.h"
 #include "TextFile.h"
+#include "TickLog.h"
 
 #include <QFile>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <unistd.h>
-
-namespace {
-
-template <qsizetype N> QByteArray raw(const char (&literal)[N]) {
-    return QByteArray(literal, N - 1);
-}
-
-QByteArray bytesOf(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// Records the ticks a loop hands over in batches.
-struct TickLog {
-    qint64 total = 0;
-    qint64 calls = 0;
-    TickOperation operation() {
-        return [this](qint64 count) {
-            QVERIFY(count > 0);
-            total += count;
-            ++calls;
-        };
-    }
-};
-
-} // namespace
 
 class TestTextFile : public QObject {
     Q_OBJECT
 
 private:
-    QTemporaryDir m_dir;
-    int m_fileCount = 0;
-
-    QString fixture(const QByteArray& bytes) {
-        const QString path = m_dir.filePath(QStringLiteral("fixture%1.txt").arg(++m_fileCount));
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-            qFatal("cannot write a fixture");
-        return path;
-    }
+    FixtureFolder m_dir{QStringLiteral(".txt")};
 
 private slots:
     void initTestCase() { QVERIFY(m_dir.isValid()); }
@@ -78,7 +44,7 @@ private slots:
         QFETCH(Text, expected);
         QFETCH(qint64, lines);
         TickLog ticks;
-        QCOMPARE(LoadTextFile(fixture(bytes), ticks.operation()), expected);
+        QCOMPARE(LoadTextFile(m_dir.fixture(bytes), ticks.operation()), expected);
         QCOMPARE(ticks.total, lines);
     }
 
@@ -119,7 +85,7 @@ private slots:
             addLine(fileSize - lastLineEnd.size() - file.size(), lastLineEnd);
 
         TickLog ticks;
-        const Text loaded = LoadTextFile(fixture(file), ticks.operation());
+        const Text loaded = LoadTextFile(m_dir.fixture(file), ticks.operation());
         QCOMPARE(loaded.size(), expected.size());
         QVERIFY(loaded == expected);
         QCOMPARE(ticks.total, lines);
@@ -127,7 +93,7 @@ private slots:
 
     void ticksComeInBatches() {
         TickLog ticks;
-        LoadTextFile(fixture(QByteArray("x\n").repeated(100000)), ticks.operation());
+        LoadTextFile(m_dir.fixture(QByteArray("x\n").repeated(100000)), ticks.operation());
         QCOMPARE(ticks.total, qint64(100000));
         QVERIFY2(ticks.calls < 100, qPrintable(QString::number(ticks.calls)));
     }
@@ -142,7 +108,7 @@ private slots:
     }
     void loadedTextHoldsNoSpareRoom() {
         QFETCH(QByteArray, bytes);
-        const Text loaded = LoadTextFile(fixture(bytes), {});
+        const Text loaded = LoadTextFile(m_dir.fixture(bytes), {});
         QVERIFY2(
             loaded.capacity() - loaded.size() < 64,
             qPrintable(QStringLiteral("%1 spare for %2").arg(loaded.capacity() - loaded.size()).arg(loaded.size())));
@@ -150,7 +116,7 @@ private slots:
 
     void unreadablePathFails_data() {
         QTest::addColumn<QString>("path");
-        QTest::newRow("empty file") << fixture({});
+        QTest::newRow("empty file") << m_dir.fixture({});
         QTest::newRow("a folder") << m_dir.path();
         QTest::newRow("no such file") << m_dir.filePath(QStringLiteral("missing.txt"));
         QTest::newRow("in no such folder") << m_dir.filePath(QStringLiteral("missing/file.txt"));
@@ -166,7 +132,7 @@ private slots:
     void fileWithoutReadPermissionFails() {
         if (geteuid() == 0)
             QSKIP("running as root, a file without read permission can still be read");
-        const QString path = fixture("text\r\n");
+        const QString path = m_dir.fixture("text\r\n");
         QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
         QVERIFY_THROWS_EXCEPTION(Failure, LoadTextFile(path, {}));
     }
@@ -189,7 +155,7 @@ private slots:
     }
 
     void savingReplacesTheWholeOldFile() {
-        const QString path = fixture(QByteArray(5000, 'x'));
+        const QString path = m_dir.fixture(QByteArray(5000, 'x'));
         SaveTextFile(path, "new");
         QCOMPARE(bytesOf(path), QByteArray("new\r\n"));
     }
@@ -210,7 +176,7 @@ private slots:
     void loadEncryptDecryptSave() {
         const Text keyword = "Key\"word";
         const TickOperation none = [](qint64) {};
-        const Text text = LoadTextFile(fixture(raw("first\nsecond\r\n\xe9\0\rlast")), none);
+        const Text text = LoadTextFile(m_dir.fixture(raw("first\nsecond\r\n\xe9\0\rlast")), none);
         const Text list = EncodeText(text, StretchKeyword(keyword, text.size(), none), none);
         const QString encrypted = m_dir.filePath(QStringLiteral("road.kr5"));
         WriteEncryptedFile(encrypted, list);

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "CommonDialog.h"
+#include "EncryptedFile.h"
 #include "FakeDialogService.h"
 #include "FakeMessageBoxService.h"
 #include "FakePrinter.h"
 #include "Form1.h"
 
 #include <QFile>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QTemporaryDir>
@@ -90,6 +92,30 @@ struct CommandRig {
         return qRound(1000.0 * (progress->value() - progress->minimum()) / (progress->maximum() - progress->minimum()));
     }
 
+    // A file command's starting point: `content` in the file `name`, "old" in the text box, the keyword in its box,
+    // 370 on the bar, and the answers the message boxes and file dialogs will give.
+    void prepareFileRun(const QString& name, const QByteArray& content, const QString& keyword,
+                        const QStringList& messageAnswers, const QStringList& dialogAnswers) {
+        write(name, content);
+        form.setText1("old");
+        form.Text2()->setText(keyword);
+        presetBar(37);
+        answerMessages(messageAnswers);
+        answerDialogs(dialogAnswers);
+    }
+
+    // The open dialog, then the save dialog, as many as were shown, each with its own filter; the common dialog
+    // keeps the filter of the last one. Callers check QTest::currentTestFailed() afterwards.
+    void verifyOpenThenSave(int shown, const QString& openFilter, const QString& saveFilter) const {
+        const QStringList dialogs{expectedDialog("open", openFilter), expectedDialog("save", saveFilter)};
+        QCOMPARE(dialogLog(), dialogs.first(shown));
+        QCOMPARE(commonDialog.CancelError, shown > 0);
+        if (shown > 0) {
+            QCOMPARE(commonDialog.Filter, shown == 1 ? openFilter : saveFilter);
+            QCOMPARE(commonDialog.FilterIndex, 2);
+        }
+    }
+
     bool exists(const QString& name) const { return QFile::exists(path(name)); }
 
     QByteArray read(const QString& name) const {
@@ -105,6 +131,16 @@ struct CommandRig {
         QCOMPARE(file.write(bytes), bytes.size());
     }
 };
+
+// The signature line of an encrypted file, quoted and ended as the writer leaves it.
+inline QByteArray signatureLine() {
+    return '"' + QByteArray(SignatureLine) + "\"\r\n";
+}
+
+// An encrypted file holding the given cipher list.
+inline QByteArray encryptedFile(const QByteArray& cipherList) {
+    return signatureLine() + '"' + cipherList + "\"\r\n";
+}
 
 namespace Prompt {
 inline const QString encryptQuestion =
