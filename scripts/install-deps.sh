@@ -1,13 +1,36 @@
 #!/usr/bin/env bash
-# Installs what building, running and testing Krelvo 5 needs on Debian 12. Does nothing when all is there.
+# Installs the Debian 12 packages of the named groups that are missing; does nothing when all are there.
+#   scripts/install-deps.sh run           building and running the program (what scripts/run.sh needs)
+#   scripts/install-deps.sh run test      also the test suite, the sanitizer build, fuzzing and packaging
+#   scripts/install-deps.sh run bench     also the benchmarks
 set -euo pipefail
 
-packages=(
-    build-essential cmake clang libclang-rt-14-dev
-    qt6-base-dev libgl-dev libbenchmark-dev
-    fonts-liberation xvfb xauth
+# Compiler, CMake, Qt with its development files, and Liberation Mono, which stands in for Courier New.
+run=(build-essential cmake qt6-base-dev libgl-dev fonts-liberation)
+# Sanitizer and fuzzing compilers; an X server for the window tests; a private CUPS scheduler and PDF reader for
+# the printing tests; the Debian packaging tools and validators; a Wayland compositor and Qt's Wayland platform.
+test=(
+    clang libclang-rt-14-dev
+    xvfb xauth
     cups poppler-utils
+    dpkg-dev fakeroot lintian appstream desktop-file-utils shared-mime-info xdg-utils libfile-mimeinfo-perl
+    weston qt6-wayland
 )
+bench=(libbenchmark-dev)
+
+[ $# -gt 0 ] || set -- run
+packages=()
+for group in "$@"; do
+    case "$group" in
+    run) packages+=("${run[@]}") ;;
+    test) packages+=("${test[@]}") ;;
+    bench) packages+=("${bench[@]}") ;;
+    *)
+        echo "install-deps.sh: unknown group '$group' (run, test, bench)" >&2
+        exit 2
+        ;;
+    esac
+done
 
 missing=()
 for p in "${packages[@]}"; do
