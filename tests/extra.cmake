@@ -5,3 +5,25 @@ if(TARGET tst_corpusreplay)
     target_sources(tst_corpusreplay PRIVATE ${PROJECT_SOURCE_DIR}/fuzz/FuzzChecks.cpp)
     target_include_directories(tst_corpusreplay PRIVATE ${PROJECT_SOURCE_DIR}/fuzz)
 endif()
+
+# The Debian package, built once by scripts/package.sh with Debian's flags in a folder of its own, then checked
+# by the other package tests. Not under the sanitizers: the package is an ordinary Release build either way.
+if(NOT KRELVO_CORE_ONLY AND NOT KRELVO_SANITIZE)
+    add_executable(writeencrypted ${CMAKE_CURRENT_SOURCE_DIR}/package/writeencrypted.cpp)
+    target_link_libraries(writeencrypted PRIVATE krelvo_core)
+    set(package_script ${CMAKE_CURRENT_SOURCE_DIR}/package/package_tests.sh)
+    set(package_dir ${CMAKE_BINARY_DIR}/package-test)
+    set(package_tags)
+    if(TARGET kr5)
+        list(APPEND package_tags kr5)
+    endif()
+    add_test(NAME package_build COMMAND ${package_script} build ${package_dir} ${PROJECT_SOURCE_DIR})
+    add_test(NAME package_contents COMMAND ${package_script} contents ${package_dir}
+             ${CMAKE_CURRENT_SOURCE_DIR}/package/expected-files.txt ${package_tags})
+    add_test(NAME package_lint COMMAND ${package_script} lint ${package_dir})
+    add_test(NAME package_start COMMAND ${package_script} start ${package_dir} ${PROJECT_VERSION})
+    add_test(NAME package_mime COMMAND ${package_script} mime ${package_dir} $<TARGET_FILE:writeencrypted>)
+    set_tests_properties(package_build PROPERTIES FIXTURES_SETUP krelvo_package TIMEOUT 1800 SKIP_RETURN_CODE 77)
+    set_tests_properties(package_contents package_lint package_start package_mime
+                         PROPERTIES FIXTURES_REQUIRED krelvo_package TIMEOUT 300 SKIP_RETURN_CODE 77)
+endif()
