@@ -216,7 +216,7 @@ void TestCommandFrame::busyPointerLeavesTheApplicationCursorAlone() {
 // window, the ordinary arrow over the box and the dialog; afterwards nothing is left overridden.
 void TestCommandFrame::dialogsShowTheArrowOverTheBusyWindow() {
     QtMessageBoxService realMessages;
-    QtDialogService realDialogs;
+    QtDialogService realDialogs(QtDialogService::FileDialogs::QtWidgets);
     CommonDialog commonDialog(realDialogs);
     Form1 window(realMessages, commonDialog, m_fixture->printer);
     window.show();
@@ -249,11 +249,13 @@ void TestCommandFrame::dialogsShowTheArrowOverTheBusyWindow() {
     answer.start(20);
     QTimer safety;
     safety.setSingleShot(true);
-    connect(&safety, &QTimer::timeout, [] {
-        if (QWidget* modal = QApplication::activeModalWidget())
+    connect(&safety, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        seen.append(QStringLiteral("still open: ") + (modal ? modal->metaObject()->className() : "nothing modal"));
+        if (modal)
             static_cast<QDialog*>(modal)->reject();
     });
-    safety.start(10000);
+    safety.start(20000);
 
     window.command(1)->click();
     answer.stop();
