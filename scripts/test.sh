@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, checks that every C++ file is formatted as .clang-format says, builds and runs every
-# AddressSanitizer and UndefinedBehaviorSanitizer. Any failure or sanitizer report fails the run.
+# Installs what is missing, checks the formatting of every C++ file, builds and runs every test: once with the
+# ordinary build, once more under AddressSanitizer and UndefinedBehaviorSanitizer. Any failure fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh run package test
