@@ -49,16 +49,18 @@ void CommonDialog::cancelled() const {
 }
 
 void CommonDialog::ShowOpen() {
-    if (const std::optional<QString> path = m_service.openFile(fileRequest(DialogRequest::Open)))
-        FileName = *path;
-    else
-        cancelled();
+    fileChosen(m_service.openFile(fileRequest(DialogRequest::Open)));
 }
 
 void CommonDialog::ShowSave() {
-    if (const std::optional<QString> path = m_service.saveFile(fileRequest(DialogRequest::Save)))
-        FileName = *path;
-    else
+    fileChosen(m_service.saveFile(fileRequest(DialogRequest::Save)));
+}
+
+void CommonDialog::fileChosen(const std::optional<QString>& path) {
+    // A cancelled dialog chose no file: with CancelError off the caller goes on and reads FileName, which must
+    // not name the file of an earlier dialog.
+    FileName = path.value_or(QString());
+    if (!path)
         cancelled();
 }
 

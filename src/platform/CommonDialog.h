@@ -35,6 +35,7 @@ public:
 private:
     DialogRequest fileRequest(DialogRequest::Kind kind) const;
     void cancelled() const; // throws Failure when CancelError is set
+    void fileChosen(const std::optional<QString>& path);
 
     DialogService& m_service;
 };
