@@ -14,6 +14,12 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
 
+echo "== Engine with its portable paths (no SSE2) and its tests"
+# Every machine here has SSE2, so the cipher's plain C++ paths are only ever built and tested here.
+cmake -S . -B build-portable -DCMAKE_BUILD_TYPE=Release -DKRELVO_CORE_ONLY=ON -DKRELVO_PORTABLE_CIPHER=ON >/dev/null
+cmake --build build-portable -j"$jobs"
+ctest --test-dir build-portable --output-on-failure -j"$jobs"
+
 echo "== Sanitizer build (ASan + UBSan) and tests"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DKRELVO_SANITIZE=ON >/dev/null
 cmake --build build-asan -j"$jobs"

@@ -1,13 +1,13 @@
 #include "CodePageLossQuestion.h"
 
-#include "Form1.h"
+#include "CommandContext.h"
+#include "MessagePrompt.h"
 
-bool CodePageLossQuestion::allows(Form1& form, const QString& action) {
-    const qint64 unmappable = form.text1Unmappable();
+bool CodePageLossQuestion::allows(CommandContext& context, const QString& action) {
+    const qint64 unmappable = context.textUnmappable();
     if (unmappable == 0)
         return true;
-    return form.messageBox().show(prompt(unmappable, action), MessageBoxService::OkCancel,
-                                  QStringLiteral("Attention!")) != MessageBoxService::Cancel;
+    return MessagePrompt::confirm(context.messageBox(), prompt(unmappable, action), MessagePrompt::AttentionMark);
 }
 
 QString CodePageLossQuestion::prompt(qint64 unmappable, const QString& action) {

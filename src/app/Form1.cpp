@@ -1,24 +1,20 @@
 #include "Form1.h"
 
 #include "AppIcon.h"
-#include "BusyPointer.h"
 #include "ClearCommand.h"
+#include "CommandRunner.h"
 #include "DecryptFileCommand.h"
 #include "EncryptTextFileCommand.h"
 #include "EncryptTypedTextCommand.h"
 #include "ExitCommand.h"
 #include "Form2.h"
-#include "InputGuard.h"
 #include "KeywordEdit.h"
+#include "MainWindowContext.h"
 #include "PrintCommand.h"
-#include "ProgressBarDisplay.h"
 #include "ReformatCommand.h"
 #include "SaveTextCommand.h"
 #include "ShowInstructionsCommand.h"
-#include "TextBoxBridge.h"
 #include "WindowPlacement.h"
-
-#include "Codepage1252.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -26,9 +22,8 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTextDocument>
 #include <array>
-#include <exception>
+#include <functional>
 
 namespace {
 
@@ -81,39 +76,28 @@ const std::array<LabelDesign, 4> LabelDesigns = {{
     {4, "", {120, 0, 9015, 255}},
 }};
 
-template <typename Command> std::function<void(Form1&)> commandOf() {
-    return [](Form1& form) { Command(form).run(); };
+template <typename Command> std::function<void(CommandContext&)> commandOf() {
+    return [](CommandContext& context) { Command(context).run(); };
 }
 
 } // namespace
 
 struct Form1::Controls {
-    Controls(MessageBoxService& messageBox, CommonDialog& commonDialog, Printer& printer)
-        : messageBox(messageBox), commonDialog(commonDialog), printer(printer) {}
-
-    MessageBoxService& messageBox;
-    CommonDialog& commonDialog;
-    Printer& printer;
-
     QPlainTextEdit* text1 = nullptr;
     KeywordEdit* text2 = nullptr;
     QProgressBar* progressBar1 = nullptr;
     std::array<QPushButton*, 9> commands{};
     std::array<QLabel*, 4> labels{};
 
-    std::unique_ptr<ProgressBarDisplay> display;
-    std::unique_ptr<ActivityCounter> activity;
-    BusyPointer pointer;
+    std::unique_ptr<MainWindowContext> context;
+    std::unique_ptr<CommandRunner> runner;
     std::unique_ptr<Form2> form2;
-
-    bool running = false;
-    bool quitPending = false;
 };
 
 Form1::Form1(MessageBoxService& messageBox, CommonDialog& commonDialog, Printer& printer, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      m_controls(std::make_unique<Controls>(messageBox, commonDialog, printer)) {
+      m_controls(std::make_unique<Controls>()) {
     Controls& c = *m_controls;
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(Caption);
@@ -149,11 +133,9 @@ Form1::Form1(MessageBoxService& messageBox, CommonDialog& commonDialog, Printer&
     c.progressBar1->setFocusPolicy(Qt::NoFocus);
     c.progressBar1->setToolTip(
         QStringLiteral("Show the progress of the program.  Long files take a long time to encrypt or decrypt."));
-    c.display = std::make_unique<ProgressBarDisplay>(*c.progressBar1);
     c.progressBar1->setValue(0);
-    c.activity = std::make_unique<ActivityCounter>(c.display.get());
 
-    const std::array<std::function<void(Form1&)>, 9> commands = {
+    const std::array<std::function<void(CommandContext&)>, 9> commands = {
         commandOf<EncryptTypedTextCommand>(),
         commandOf<EncryptTextFileCommand>(),
         commandOf<DecryptFileCommand>(),
@@ -172,9 +154,9 @@ Form1::Form1(MessageBoxService& messageBox, CommonDialog& commonDialog, Printer&
         button->setToolTip(QString::fromLatin1(design.toolTip));
         button->setAutoDefault(false);
         button->setDefault(false);
-        const std::function<void(Form1&)> command = commands[design.number - 1];
+        const std::function<void(CommandContext&)> command = commands[design.number - 1];
         connect(button, &QPushButton::clicked, this,
-                [this, command] { runCommand([this, command] { command(*this); }); });
+                [this, command] { m_controls->runner->run([this, command] { command(*m_controls->context); }); });
         c.commands[design.number - 1] = button;
         setTabOrder(previous, button);
         previous = button;
@@ -188,6 +170,11 @@ Form1::Form1(MessageBoxService& messageBox, CommonDialog& commonDialog, Printer&
             previous = c.text2;
         }
     }
+
+    c.context = std::make_unique<MainWindowContext>(*this, messageBox, commonDialog, printer);
+    c.runner = std::make_unique<CommandRunner>(*c.context, [this](const QWidget* window) {
+        return window == this || (m_controls->form2 && window == m_controls->form2.get());
+    });
 
     c.text1->setFocus();
     WindowPlacement::centreOnScreen(*this);
@@ -221,60 +208,12 @@ QLabel* Form1::label(int number) const {
     return m_controls->labels[number - 1];
 }
 
-Text Form1::text1() const {
-    return TextBoxBridge::text(*m_controls->text1);
+MainWindowContext& Form1::context() {
+    return *m_controls->context;
 }
 
-void Form1::setText1(const Text& text) {
-    TextBoxBridge::setText(*m_controls->text1, text);
-}
-
-QString Form1::text1String() const {
-    return TextBoxBridge::withCrLf(m_controls->text1->document()->toRawText());
-}
-
-void Form1::setText1String(const QString& text) {
-    m_controls->text1->setPlainText(text);
-}
-
-qint64 Form1::text1Length() const {
-    return TextBoxBridge::length(*m_controls->text1);
-}
-
-qint64 Form1::text1Unmappable() const {
-    return TextBoxBridge::unmappable(*m_controls->text1);
-}
-
-Text Form1::text2() const {
-    return Codepage1252::fromUnicode(m_controls->text2->text());
-}
-
-void Form1::setText2(const Text& text) {
-    m_controls->text2->setText(Codepage1252::toUnicode(text));
-}
-
-void Form1::setMousePointer(int pointer) {
-    m_controls->pointer.set(pointer);
-}
-
-int Form1::mousePointer() const {
-    return m_controls->pointer.value();
-}
-
-ActivityCounter& Form1::activity() {
-    return *m_controls->activity;
-}
-
-MessageBoxService& Form1::messageBox() {
-    return m_controls->messageBox;
-}
-
-CommonDialog& Form1::commonDialog() {
-    return m_controls->commonDialog;
-}
-
-Printer& Form1::printer() {
-    return m_controls->printer;
+CommandRunner& Form1::commandRunner() {
+    return *m_controls->runner;
 }
 
 Form2& Form1::form2() {
@@ -288,43 +227,13 @@ bool Form1::isForm2Created() const {
     return m_controls->form2 != nullptr;
 }
 
-bool Form1::isCommandRunning() const {
-    return m_controls->running;
-}
-
-bool Form1::runCommand(const std::function<void()>& command) {
-    Controls& c = *m_controls;
-    if (c.running) {
-        return false;
-    }
-    c.running = true;
-    {
-        InputGuard guard([this](const QWidget* window) {
-            return window == this || (m_controls->form2 && window == m_controls->form2.get());
-        });
-        try {
-            command();
-        } catch (const std::exception& error) {
-            // A Failure outside a trap, or anything else a command did not expect: a programming error. It must
-            // not unwind through Qt's event handling, and the window must stay usable.
-            c.pointer.set(BusyPointer::Default);
-            qCritical("Krelvo: a command ended unexpectedly: %s", error.what());
-        }
-    }
-    c.running = false;
-    if (c.quitPending) {
-        c.quitPending = false;
-        endProgram();
-    }
-    return true;
+void Form1::showInstructions() {
+    form2().show();
+    hide();
 }
 
 void Form1::quitProgram() {
-    if (m_controls->running) {
-        m_controls->quitPending = true;
-        return;
-    }
-    endProgram();
+    m_controls->runner->whenIdle([this] { endProgram(); });
 }
 
 void Form1::endProgram() {

@@ -1,3 +1,5 @@
+#include "BusyPointer.h"
+#include "CommandRunner.h"
 #include "CommonDialog.h"
 #include "Failure.h"
 #include "FailureTrap.h"
@@ -5,11 +7,16 @@
 #include "FakeMessageBoxService.h"
 #include "FakePrinter.h"
 #include "Form1.h"
+#include "MainWindowContext.h"
+#include "QtDialogService.h"
+#include "QtMessageBoxService.h"
 #include "WindowFixture.h"
 
 #include <QDialog>
 #include <QFile>
+#include <QFileDialog>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -54,7 +61,8 @@ private slots:
     void resetLeavesTheBarAlone();
 
     void busyPointer();
-    void busyPointerLeavesOtherOverrideCursorsAlone();
+    void busyPointerLeavesTheApplicationCursorAlone();
+    void dialogsShowTheArrowOverTheBusyWindow();
 
     void trap_data();
     void trap();
@@ -111,7 +119,7 @@ void TestCommandFrame::tenthTicksOnTheBar() {
     QFETCH(int, ticks);
     QFETCH(bool, oneByOne);
     QFETCH(int, barValue);
-    ActivityCounter& counter = form().activity();
+    ActivityCounter& counter = form().context().activity();
     counter.tenthTick(37);
     counter.reset();
     if (oneByOne) {
@@ -137,7 +145,7 @@ void TestCommandFrame::lineTicksOnTheBar_data() {
 void TestCommandFrame::lineTicksOnTheBar() {
     QFETCH(int, ticks);
     QFETCH(int, barValue);
-    ActivityCounter& counter = form().activity();
+    ActivityCounter& counter = form().context().activity();
     counter.reset();
     for (int i = 0; i < ticks; ++i) {
         counter.lineTick();
@@ -147,7 +155,7 @@ void TestCommandFrame::lineTicksOnTheBar() {
 }
 
 void TestCommandFrame::clearShowsZeroAtOnce() {
-    ActivityCounter& counter = form().activity();
+    ActivityCounter& counter = form().context().activity();
     counter.reset();
     counter.lineTick(50);
     counter.flush();
@@ -161,7 +169,7 @@ void TestCommandFrame::clearShowsZeroAtOnce() {
 }
 
 void TestCommandFrame::resetLeavesTheBarAlone() {
-    ActivityCounter& counter = form().activity();
+    ActivityCounter& counter = form().context().activity();
     counter.lineTick(7);
     counter.flush();
     counter.reset();
@@ -169,28 +177,90 @@ void TestCommandFrame::resetLeavesTheBarAlone() {
 }
 
 void TestCommandFrame::busyPointer() {
-    QCOMPARE(form().mousePointer(), 0);
-    form().setMousePointer(11);
-    QCOMPARE(form().mousePointer(), 11);
-    QVERIFY(QApplication::overrideCursor() != nullptr);
-    QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
-    form().setMousePointer(11);
-    form().setMousePointer(0);
-    QCOMPARE(form().mousePointer(), 0);
+    MainWindowContext& context = form().context();
+    QCOMPARE(context.mousePointer(), BusyPointer::Default);
+    context.setMousePointer(BusyPointer::Hourglass);
+    QCOMPARE(context.mousePointer(), BusyPointer::Hourglass);
+    // Over the window and over the controls that have a pointer of their own.
+    QCOMPARE(form().cursor().shape(), Qt::WaitCursor);
+    QCOMPARE(form().Text1()->viewport()->cursor().shape(), Qt::WaitCursor);
+    QCOMPARE(form().Text2()->cursor().shape(), Qt::WaitCursor);
+    QCOMPARE(form().command(1)->cursor().shape(), Qt::WaitCursor);
     QCOMPARE(QApplication::overrideCursor(), nullptr);
-    form().setMousePointer(0);
+
+    context.setMousePointer(BusyPointer::Hourglass);
+    context.setMousePointer(BusyPointer::Default);
+    QCOMPARE(context.mousePointer(), BusyPointer::Default);
+    QCOMPARE(form().cursor().shape(), Qt::ArrowCursor);
+    QCOMPARE(form().Text1()->viewport()->cursor().shape(), Qt::IBeamCursor);
+    QCOMPARE(form().Text2()->cursor().shape(), Qt::IBeamCursor);
+    context.setMousePointer(BusyPointer::Default);
+    QCOMPARE(form().cursor().shape(), Qt::ArrowCursor);
+}
+
+void TestCommandFrame::busyPointerLeavesTheApplicationCursorAlone() {
+    QApplication::setOverrideCursor(Qt::CrossCursor);
+    form().context().setMousePointer(BusyPointer::Hourglass);
+    QCOMPARE(QApplication::overrideCursor()->shape(), Qt::CrossCursor);
+    form().context().setMousePointer(BusyPointer::Default);
+    QCOMPARE(QApplication::overrideCursor()->shape(), Qt::CrossCursor);
+    QApplication::restoreOverrideCursor();
     QCOMPARE(QApplication::overrideCursor(), nullptr);
 }
 
-void TestCommandFrame::busyPointerLeavesOtherOverrideCursorsAlone() {
-    QApplication::setOverrideCursor(Qt::CrossCursor);
-    form().setMousePointer(0);
-    QVERIFY(QApplication::overrideCursor() != nullptr);
-    form().setMousePointer(11);
-    QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
-    form().setMousePointer(0);
-    QCOMPARE(QApplication::overrideCursor()->shape(), Qt::CrossCursor);
-    QApplication::restoreOverrideCursor();
+// What the user sees during a command with the real message box and file dialog: the hourglass over the main
+// window, the ordinary arrow over the box and the dialog; afterwards nothing is left overridden.
+void TestCommandFrame::dialogsShowTheArrowOverTheBusyWindow() {
+    QtMessageBoxService realMessages;
+    QtDialogService realDialogs;
+    CommonDialog commonDialog(realDialogs);
+    Form1 window(realMessages, commonDialog, m_fixture->printer);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.context().setText("secret");
+    window.context().setKeyword("key");
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("out.kr5"));
+
+    QStringList seen; // "<kind> <its pointer> <main window's pointer> <overridden>"
+    QTimer answer;
+    connect(&answer, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == nullptr)
+            return;
+        const QString kind = qobject_cast<QMessageBox*>(modal)   ? QStringLiteral("box")
+                             : qobject_cast<QFileDialog*>(modal) ? QStringLiteral("dialog")
+                                                                 : QStringLiteral("other");
+        const QString entry = QStringLiteral("%1 %2 %3 %4")
+                                  .arg(kind)
+                                  .arg(modal->cursor().shape())
+                                  .arg(window.cursor().shape())
+                                  .arg(QApplication::overrideCursor() != nullptr);
+        if (seen.isEmpty() || seen.last() != entry)
+            seen.append(entry);
+        if (auto* fileDialog = qobject_cast<QFileDialog*>(modal))
+            fileDialog->selectFile(path);
+        static_cast<QDialog*>(modal)->accept();
+    });
+    answer.start(20);
+    QTimer safety;
+    safety.setSingleShot(true);
+    connect(&safety, &QTimer::timeout, [] {
+        if (QWidget* modal = QApplication::activeModalWidget())
+            static_cast<QDialog*>(modal)->reject();
+    });
+    safety.start(10000);
+
+    window.command(1)->click();
+    answer.stop();
+
+    QVERIFY(safety.isActive());
+    const QString arrowOverWait = QStringLiteral(" %1 %2 0").arg(Qt::ArrowCursor).arg(Qt::WaitCursor);
+    QCOMPARE(seen, (QStringList{"box" + arrowOverWait, "dialog" + arrowOverWait, "box" + arrowOverWait}));
+    QVERIFY(QFile::exists(path));
+    QCOMPARE(window.cursor().shape(), Qt::ArrowCursor);
+    QCOMPARE(window.Text1()->viewport()->cursor().shape(), Qt::IBeamCursor);
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
 }
 
 void TestCommandFrame::trap_data() {
@@ -207,7 +277,7 @@ void TestCommandFrame::trap() {
     QFETCH(bool, expectedResult);
     QFETCH(QStringList, expectedLog);
     QStringList log;
-    FailureTrap trap(form().commonDialog());
+    FailureTrap trap(m_fixture->commonDialog);
     const auto step = [&](int number) {
         log << QStringLiteral("step %1").arg(number);
         if (number == failAtStep) {
@@ -228,7 +298,7 @@ void TestCommandFrame::trap() {
 }
 
 void TestCommandFrame::armingSetsCancelError() {
-    CommonDialog& dialog = form().commonDialog();
+    CommonDialog& dialog = m_fixture->commonDialog;
     dialog.CancelError = false;
     FailureTrap trap(dialog);
     QVERIFY(!trap.isArmed());
@@ -242,7 +312,7 @@ void TestCommandFrame::armingSetsCancelError() {
 }
 
 void TestCommandFrame::failureBeforeArmingPropagates() {
-    FailureTrap trap(form().commonDialog());
+    FailureTrap trap(m_fixture->commonDialog);
     bool cleanedUp = false;
     QVERIFY_THROWS_EXCEPTION(Failure, trap.run([] { throw Failure("too early"); }, [&] { cleanedUp = true; }));
     QVERIFY(!cleanedUp);
@@ -252,7 +322,7 @@ void TestCommandFrame::failureAfterAFileWasWrittenLeavesTheFile() {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("written.txt"));
-    CommonDialog& dialog = form().commonDialog();
+    CommonDialog& dialog = m_fixture->commonDialog;
     m_fixture->dialogs.queueCancel();
     FailureTrap trap(dialog);
     bool cleanedUp = false;
@@ -274,64 +344,64 @@ void TestCommandFrame::failureAfterAFileWasWrittenLeavesTheFile() {
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("kept"));
-    QVERIFY(m_fixture->messageBox.calls().isEmpty());
+    QVERIFY(m_fixture->messages.calls().isEmpty());
 }
 
 void TestCommandFrame::clickWorksWhenNoCommandRuns() {
     // The synthetic input the following tests use does reach the window when no command runs.
     form().show();
     QVERIFY(QTest::qWaitForWindowExposed(&form()));
-    form().setText1("abc");
-    form().setText2("key");
+    form().context().setText("abc");
+    form().context().setKeyword("key");
     postClick(form().command(6));
     QCoreApplication::processEvents();
-    QCOMPARE(form().text1(), Text());
-    QCOMPARE(form().text2(), Text());
+    QCOMPARE(form().context().text(), Text());
+    QCOMPARE(form().context().keyword(), Text());
 }
 
 void TestCommandFrame::inputDuringACommandIsDropped() {
     form().show();
     QVERIFY(QTest::qWaitForWindowExposed(&form()));
-    form().setText1("abc");
-    form().setText2("key");
+    form().context().setText("abc");
+    form().context().setKeyword("key");
     bool wasRunning = false;
     m_fixture->dialogs.queueCancel();
     m_fixture->dialogs.onShow([&](const DialogRequest&) {
-        wasRunning = form().isCommandRunning();
+        wasRunning = form().commandRunner().isRunning();
         postClick(form().command(6));
         postKey(form().Text1(), Qt::Key_X, QStringLiteral("x"));
         postKey(form().Text2(), Qt::Key_Y, QStringLiteral("y"));
         // A long loop lets the window repaint: the queued input must not get through there either.
-        form().activity().tenthTick(5);
-        form().activity().flush();
-        QCOMPARE(form().text1(), Text("abc"));
+        form().context().activity().tenthTick(5);
+        form().context().activity().flush();
+        QCOMPARE(form().context().text(), Text("abc"));
     });
     form().command(4)->click();
     QCoreApplication::processEvents();
     QVERIFY(wasRunning);
-    QVERIFY(!form().isCommandRunning());
+    QVERIFY(!form().commandRunner().isRunning());
     QCOMPARE(m_fixture->dialogs.requests().size(), 1);
-    QCOMPARE(form().text1(), Text("abc"));
-    QCOMPARE(form().text2(), Text("key"));
+    QCOMPARE(form().context().text(), Text("abc"));
+    QCOMPARE(form().context().keyword(), Text("key"));
 
     // Once the command has ended the window takes input again.
     postClick(form().command(6));
     QCoreApplication::processEvents();
-    QCOMPARE(form().text1(), Text());
+    QCOMPARE(form().context().text(), Text());
 }
 
 void TestCommandFrame::reentrantClickIsIgnored() {
-    form().setText1("abc");
+    form().context().setText("abc");
     m_fixture->dialogs.queueCancel();
     bool nestedRan = true;
     m_fixture->dialogs.onShow([&](const DialogRequest&) {
         form().command(6)->click();
-        nestedRan = form().runCommand([] {});
+        nestedRan = form().commandRunner().run([] {});
     });
     form().command(4)->click();
     QVERIFY(!nestedRan);
-    QCOMPARE(form().text1(), Text("abc"));
-    QVERIFY(form().runCommand([] {}));
+    QCOMPARE(form().context().text(), Text("abc"));
+    QVERIFY(form().commandRunner().run([] {}));
 }
 
 void TestCommandFrame::closeDuringACommandIsRefused() {
@@ -366,13 +436,13 @@ void TestCommandFrame::dialogsOfTheCommandStillTakeInput() {
 
 void TestCommandFrame::unexpectedErrorLeavesTheWindowUsable() {
     QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("too early")));
-    QVERIFY(form().runCommand([this] {
-        form().setMousePointer(11);
+    QVERIFY(form().commandRunner().run([this] {
+        form().context().setMousePointer(11);
         throw Failure("too early");
     }));
-    QCOMPARE(form().mousePointer(), 0);
-    QVERIFY(!form().isCommandRunning());
-    QVERIFY(form().runCommand([] {}));
+    QCOMPARE(form().context().mousePointer(), 0);
+    QVERIFY(!form().commandRunner().isRunning());
+    QVERIFY(form().commandRunner().run([] {}));
 }
 
 QTEST_MAIN(TestCommandFrame)

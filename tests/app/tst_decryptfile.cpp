@@ -1,6 +1,6 @@
-#include "CommandRig.h"
 #include "DecryptFileCommand.h"
 #include "EncryptedFile.h"
+#include "WindowFixture.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -117,21 +117,21 @@ void TestDecryptFile::paths() {
     QFETCH(int, barAfter);
     QFETCH(QByteArray, saved);
 
-    CommandRig rig;
+    WindowFixture rig;
     QVERIFY(rig.dir.isValid());
     rig.prepareFileRun("in.kr5", fileContent, keyword, messageAnswers, dialogAnswers);
 
-    DecryptFileCommand(rig.form).run();
+    DecryptFileCommand(rig.context).run();
 
     QCOMPARE(rig.messageLog(), expectedMessages);
     QCOMPARE(rig.pointerAtMessage, pointerAtMessage);
     rig.verifyOpenThenSave(dialogsShown, Filters::anyEncrypted, Filters::text);
     if (QTest::currentTestFailed())
         return;
-    QCOMPARE(rig.form.text1(), text1After);
+    QCOMPARE(rig.form.context().text(), text1After);
     QCOMPARE(rig.form.Text2()->text(), keyword);
     QCOMPARE(rig.bar(), barAfter);
-    QCOMPARE(rig.form.mousePointer(), 0);
+    QCOMPARE(rig.form.context().mousePointer(), 0);
     QCOMPARE(QApplication::overrideCursor(), nullptr);
     QCOMPARE(rig.read("in.kr5"), fileContent);
     if (saved.isEmpty()) {

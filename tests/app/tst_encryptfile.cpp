@@ -1,7 +1,7 @@
-#include "CommandRig.h"
 #include "DecryptFileCommand.h"
 #include "EncryptTextFileCommand.h"
 #include "EncryptedFile.h"
+#include "WindowFixture.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -94,21 +94,21 @@ void TestEncryptFile::paths() {
     QFETCH(QString, keywordAfter);
     QFETCH(QByteArray, cipherList);
 
-    CommandRig rig;
+    WindowFixture rig;
     QVERIFY(rig.dir.isValid());
     rig.prepareFileRun("in.txt", fileContent, keyword, messageAnswers, dialogAnswers);
 
-    EncryptTextFileCommand(rig.form).run();
+    EncryptTextFileCommand(rig.context).run();
 
     QCOMPARE(rig.messageLog(), expectedMessages);
     QCOMPARE(rig.pointerAtMessage, pointerAtMessage);
     rig.verifyOpenThenSave(dialogsShown, Filters::text, Filters::encrypted);
     if (QTest::currentTestFailed())
         return;
-    QCOMPARE(rig.form.text1(), text1After);
+    QCOMPARE(rig.form.context().text(), text1After);
     QCOMPARE(rig.form.Text2()->text(), keywordAfter);
     QCOMPARE(rig.bar(), 0);
-    QCOMPARE(rig.form.mousePointer(), 0);
+    QCOMPARE(rig.form.context().mousePointer(), 0);
     QCOMPARE(QApplication::overrideCursor(), nullptr);
     QCOMPARE(rig.read("in.txt"), fileContent);
     if (cipherList.isEmpty()) {
@@ -136,13 +136,13 @@ void TestEncryptFile::longFile() {
     QFETCH(bool, announced);
     QFETCH(int, barAtAnnouncement);
 
-    CommandRig rig;
+    WindowFixture rig;
     rig.write("long.txt", content);
-    rig.form.setText1("old");
+    rig.form.context().setText("old");
     rig.form.Text2()->setText(QStringLiteral("Long keyword"));
     rig.answerDialogs({"long.txt", "long.kr5", "long.kr5", "back.txt"});
 
-    EncryptTextFileCommand(rig.form).run();
+    EncryptTextFileCommand(rig.context).run();
 
     QStringList expected{Prompt::encryptQuestion, Prompt::finishedEncrypting, Prompt::saved};
     if (announced) {
@@ -151,15 +151,15 @@ void TestEncryptFile::longFile() {
         QCOMPARE(rig.barAtMessage.first(), barAtAnnouncement);
     }
     QCOMPARE(rig.messageLog(), expected);
-    QCOMPARE(rig.form.text1(), content.first(DisplayLimit));
+    QCOMPARE(rig.form.context().text(), content.first(DisplayLimit));
     const QByteArray file = rig.read("long.kr5");
     QCOMPARE(file.count(','), content.size());
     QCOMPARE(file.size(), encryptedFile(QByteArray(4 * content.size(), '0')).size());
 
     rig.form.Text2()->setText(QStringLiteral("Long keyword"));
-    DecryptFileCommand(rig.form).run();
+    DecryptFileCommand(rig.context).run();
 
-    QCOMPARE(rig.form.text1(), content.first(DisplayLimit));
+    QCOMPARE(rig.form.context().text(), content.first(DisplayLimit));
     QCOMPARE(rig.read("back.txt"), content + "\r\n");
 }
 
@@ -190,21 +190,21 @@ void TestEncryptFile::roundTrip() {
     QFETCH(QByteArray, content);
     QFETCH(QByteArray, loaded);
 
-    CommandRig rig;
+    WindowFixture rig;
     rig.write("in.txt", content);
     rig.form.Text2()->setText(QStringLiteral("sesame"));
     rig.answerDialogs({"in.txt", "in.kr5", "in.kr5", "back.txt"});
 
-    EncryptTextFileCommand(rig.form).run();
-    QCOMPARE(rig.form.text1(), loaded);
+    EncryptTextFileCommand(rig.context).run();
+    QCOMPARE(rig.form.context().text(), loaded);
     QCOMPARE(rig.read("in.kr5").count(','), loaded.size());
 
-    rig.form.setText1("something else");
+    rig.form.context().setText("something else");
     rig.form.Text2()->setText(QStringLiteral("sesame"));
-    DecryptFileCommand(rig.form).run();
+    DecryptFileCommand(rig.context).run();
 
     QCOMPARE(rig.messageLog().last(), Prompt::saved);
-    QCOMPARE(rig.form.text1(), loaded);
+    QCOMPARE(rig.form.context().text(), loaded);
     QCOMPARE(rig.read("back.txt"), loaded + "\r\n");
 }
 

@@ -268,10 +268,10 @@ void TestForm1::textBoxLooksLikeAMultiLineTextBox() {
 }
 
 void TestForm1::boxesStartEmpty() {
-    QCOMPARE(form().text1(), Text());
-    QCOMPARE(form().text2(), Text());
+    QCOMPARE(form().context().text(), Text());
+    QCOMPARE(form().context().keyword(), Text());
     QCOMPARE(form().ProgressBar1()->value(), 0);
-    QCOMPARE(form().mousePointer(), 0);
+    QCOMPARE(form().context().mousePointer(), 0);
 }
 
 void TestForm1::keywordEchoesAsPasswordWithToggle() {
@@ -282,7 +282,7 @@ void TestForm1::keywordEchoesAsPasswordWithToggle() {
     QCOMPARE(keyword->echoMode(), QLineEdit::Password);
     QVERIFY(keyword->inputMethodHints().testFlag(Qt::ImhSensitiveData));
 
-    form().setText2("Secret");
+    form().context().setKeyword("Secret");
     toggle->trigger();
     QCOMPARE(keyword->echoMode(), QLineEdit::Normal);
     QCOMPARE(keyword->displayText(), QStringLiteral("Secret"));
@@ -290,7 +290,7 @@ void TestForm1::keywordEchoesAsPasswordWithToggle() {
     toggle->trigger();
     QCOMPARE(keyword->echoMode(), QLineEdit::Password);
     QVERIFY(keyword->displayText() != QStringLiteral("Secret"));
-    QCOMPARE(form().text2(), Text("Secret"));
+    QCOMPARE(form().context().keyword(), Text("Secret"));
 }
 
 void TestForm1::keywordBridge_data() {
@@ -304,9 +304,9 @@ void TestForm1::keywordBridge_data() {
 
 void TestForm1::keywordBridge() {
     QFETCH(Text, keyword);
-    form().setText2(keyword);
-    QCOMPARE(form().text2(), keyword);
-    form().setText2({});
+    form().context().setKeyword(keyword);
+    QCOMPARE(form().context().keyword(), keyword);
+    form().context().setKeyword({});
     QCOMPARE(form().Text2()->text(), QString());
 }
 
@@ -329,10 +329,9 @@ void TestForm1::everyByteThroughTheTextBox() {
     Text text("a");
     text += char(code);
     text += 'b';
-    form().setText1(text);
-    QCOMPARE(form().text1(), expected);
-    QCOMPARE(form().text1Length(), expected.size());
-    QCOMPARE(form().text1Unmappable(), 0);
+    form().context().setText(text);
+    QCOMPARE(form().context().text(), expected);
+    QCOMPARE(form().context().textUnmappable(), 0);
 }
 
 void TestForm1::lineBreaksThroughTheTextBox_data() {
@@ -355,9 +354,8 @@ void TestForm1::lineBreaksThroughTheTextBox_data() {
 void TestForm1::lineBreaksThroughTheTextBox() {
     QFETCH(Text, text);
     QFETCH(Text, expected);
-    form().setText1(text);
-    QCOMPARE(form().text1(), expected);
-    QCOMPARE(form().text1Length(), expected.size());
+    form().context().setText(text);
+    QCOMPARE(form().context().text(), expected);
 }
 
 void TestForm1::charactersOutsideTheCodePage_data() {
@@ -382,9 +380,8 @@ void TestForm1::charactersOutsideTheCodePage() {
     QFETCH(Text, expected);
     QFETCH(int, unmappable);
     form().Text1()->insertPlainText(typed);
-    QCOMPARE(form().text1(), expected);
-    QCOMPARE(form().text1Length(), expected.size());
-    QCOMPARE(form().text1Unmappable(), unmappable);
+    QCOMPARE(form().context().text(), expected);
+    QCOMPARE(form().context().textUnmappable(), unmappable);
 }
 
 QTEST_MAIN(TestForm1)

@@ -1,0 +1,260 @@
+#include "CipherDecoder.h"
+
+#include "Failure.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#if defined(KRELVO_CIPHER_SSE2)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+bool isDigit(unsigned char c) {
+    return c >= '0' && c <= '9';
+}
+
+} // namespace
+
+void CipherDecoder::PendingNumber::add(const unsigned char* bytes, qint64 size) {
+    rawLength += size;
+    if (notDigits)
+        return;
+    for (qint64 n = 0; n < size; ++n) {
+        const unsigned char c = bytes[n];
+        if (!isDigit(c)) {
+            notDigits = true;
+            return;
+        }
+        if (digitCount == 0 && c == '0')
+            continue;
+        if (digitCount == MaxDigits)
+            tooLong = true;
+        else
+            digits[digitCount++] = char(c);
+    }
+}
+
+CipherDecoder::CipherDecoder(const Text& keyword, qint64 numberLimit) : m_keys(keyword), m_limit(numberLimit) {}
+
+const char* CipherDecoder::describe(Problem problem) {
+    switch (problem) {
+    case Problem::None:
+        break;
+    case Problem::EmptyNumber:
+        return "empty number in cipher list";
+    case Problem::NotANumber:
+        return "number in cipher list is not a plain decimal number";
+    case Problem::TooLarge:
+        return "number in cipher list too large";
+    case Problem::BelowZero:
+        return "decoded character code below 0";
+    case Problem::KeywordTooShort:
+        return "keyword shorter than the cipher list";
+    }
+    return "no failure";
+}
+
+void CipherDecoder::fail(qint64 commaPosition, Problem problem) {
+    m_problem = problem;
+    m_failedNumber = m_count + 1;
+    m_failedAt = m_base + commaPosition;
+    throw Failure(std::string(describe(problem)) + " at number " + std::to_string(m_failedNumber));
+}
+
+void CipherDecoder::ensureRoom(qint64 more) {
+    if (m_length + more <= m_result->size())
+        return;
+    m_result->resize(std::max(m_result->size() + m_result->size() / 2, m_length + more));
+    m_out = reinterpret_cast<unsigned char*>(m_result->data());
+}
+
+void CipherDecoder::decode(const char* list, qint64 size, Text& out) {
+    if (m_problem != Problem::None)
+        throw Failure(std::string(describe(m_problem)) + " at number " + std::to_string(m_failedNumber));
+    m_in = reinterpret_cast<const unsigned char*>(list);
+    m_result = &out;
+    m_length = out.size();
+    // Lists the tool writes hold one character per four bytes; hand-made ones with shorter numbers grow the
+    // result when they need to. Growing a Text within its capacity costs nothing.
+    out.resize(m_length + size / 4 + FastNumbers + 1);
+    m_out = reinterpret_cast<unsigned char*>(out.data());
+    try {
+        qint64 i = 0;
+        if (m_pending.rawLength > 0) {
+            const void* comma = std::memchr(m_in, ',', static_cast<size_t>(size));
+            const qint64 end = comma ? static_cast<const unsigned char*>(comma) - m_in : size;
+            m_pending.add(m_in, end);
+            if (comma)
+                closePending(end);
+            i = comma ? end + 1 : size;
+        }
+        while (i < size) {
+            if (i + FastBytes <= size && m_count + FastNumbers <= m_limit && decodeFastBlock(i)) {
+                i += FastBytes;
+                continue;
+            }
+            const void* comma = std::memchr(m_in + i, ',', static_cast<size_t>(size - i));
+            if (!comma) {
+                m_pending.add(m_in + i, size - i); // completed by a later piece, or dropped
+                break;
+            }
+            const qint64 end = static_cast<const unsigned char*>(comma) - m_in;
+            decodeGeneral(i, end);
+            i = end + 1;
+        }
+    } catch (...) {
+        out.resize(m_length);
+        throw;
+    }
+    out.resize(m_length);
+    m_base += size;
+}
+
+// One decoded number d: a character, the last character once more, or a failure.
+void CipherDecoder::take(double d, qint64 commaPosition) {
+    if (d > 255.0) {
+        if (m_last >= 0) {
+            ensureRoom(1);
+            m_out[m_length++] = static_cast<unsigned char>(m_last);
+        }
+    } else if (d < 0.0) {
+        fail(commaPosition, Problem::BelowZero);
+    } else {
+        ensureRoom(1);
+        m_last = static_cast<int>(std::nearbyint(d)); // a half goes to the even neighbour
+        m_out[m_length++] = static_cast<unsigned char>(m_last);
+    }
+    ++m_count;
+    if (++m_keyPos == m_keys.period())
+        m_keyPos = 0;
+}
+
+// Plain digits, at least one.
+float CipherDecoder::parse(const char* first, const char* last, qint64 commaPosition) {
+    if (last - first <= 9) {
+        // Exact as an integer; converting that to float rounds the same way as reading the digits would.
+        std::int32_t whole = 0;
+        for (const char* p = first; p != last; ++p)
+            whole = whole * 10 + (*p - '0');
+        return static_cast<float>(whole);
+    }
+    float value = 0.0f;
+    const auto [ptr, error] = std::from_chars(first, last, value, std::chars_format::fixed);
+    if (error != std::errc() || ptr != last || std::isinf(value))
+        fail(commaPosition, Problem::TooLarge);
+    return value;
+}
+
+// The number in [begin, end) of the piece, end being its comma.
+void CipherDecoder::decodeGeneral(qint64 begin, qint64 end) {
+    if (begin == end)
+        fail(end, Problem::EmptyNumber);
+    if (m_count >= m_limit)
+        fail(end, Problem::KeywordTooShort);
+    const char* first = reinterpret_cast<const char*>(m_in + begin);
+    const char* last = reinterpret_cast<const char*>(m_in + end);
+    for (const char* p = first; p != last; ++p) {
+        if (!isDigit(static_cast<unsigned char>(*p)))
+            fail(end, Problem::NotANumber);
+    }
+    const float value = parse(first, last, end);
+    take(static_cast<double>(value) - m_keys.data()[m_keyPos] - CipherOffset, end);
+}
+
+// The number that began in an earlier piece, closed by the comma at `commaPosition` of this one.
+void CipherDecoder::closePending(qint64 commaPosition) {
+    const PendingNumber number = m_pending;
+    m_pending = PendingNumber();
+    if (m_count >= m_limit)
+        fail(commaPosition, Problem::KeywordTooShort);
+    if (number.notDigits)
+        fail(commaPosition, Problem::NotANumber);
+    if (number.tooLong)
+        fail(commaPosition, Problem::TooLarge);
+    const float value =
+        number.digitCount == 0 ? 0.0f : parse(number.digits, number.digits + number.digitCount, commaPosition);
+    take(static_cast<double>(value) - m_keys.data()[m_keyPos] - CipherOffset, commaPosition);
+}
+
+// Decodes the 16 numbers at `begin` when all of them have the shape "ddd,", the shape of every list the tool
+// writes. Returns false, having changed nothing, when any of them has another shape.
+bool CipherDecoder::decodeFastBlock(qint64 begin) {
+    ensureRoom(FastNumbers);
+    std::array<std::int16_t, FastNumbers> codes;
+#if defined(KRELVO_CIPHER_SSE2)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i base = _mm_set1_epi32(0x2c303030); // '0' '0' '0' ','
+    const __m128i limit = _mm_set1_epi32(0x00090909);
+    const __m128i weights = _mm_setr_epi16(100, 10, 1, 0, 100, 10, 1, 0);
+    const __m128i ones = _mm_set1_epi16(1);
+    __m128i valid = _mm_set1_epi8(-1);
+    __m128i values[4];
+    for (int q = 0; q < 4; ++q) {
+        const __m128i raw = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_in + begin + 16 * q));
+        const __m128i digits = _mm_sub_epi8(raw, base);
+        valid = _mm_and_si128(valid, _mm_cmpeq_epi8(_mm_min_epu8(digits, limit), digits));
+        const __m128i low = _mm_madd_epi16(_mm_unpacklo_epi8(digits, zero), weights);
+        const __m128i high = _mm_madd_epi16(_mm_unpackhi_epi8(digits, zero), weights);
+        values[q] = _mm_madd_epi16(_mm_packs_epi32(low, high), ones);
+    }
+    if (_mm_movemask_epi8(valid) != 0xFFFF)
+        return false;
+    const __m128i keys = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_keys.data() + m_keyPos));
+    const __m128i offset = _mm_set1_epi16(CipherOffset);
+    const __m128i low =
+        _mm_sub_epi16(_mm_packs_epi32(values[0], values[1]), _mm_add_epi16(_mm_unpacklo_epi8(keys, zero), offset));
+    const __m128i high =
+        _mm_sub_epi16(_mm_packs_epi32(values[2], values[3]), _mm_add_epi16(_mm_unpackhi_epi8(keys, zero), offset));
+    const __m128i outside = _mm_and_si128(_mm_or_si128(low, high), _mm_set1_epi16(static_cast<short>(0xFF00)));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(outside, zero)) == 0xFFFF) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(m_out + m_length), _mm_packus_epi16(low, high));
+        m_length += FastNumbers;
+        m_last = m_out[m_length - 1];
+        m_count += FastNumbers;
+        advanceKeyPos();
+        return true;
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(codes.data()), low);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(codes.data() + 8), high);
+#else
+    for (qint64 n = 0; n < FastNumbers; ++n) {
+        const unsigned char* p = m_in + begin + 4 * n;
+        if (!isDigit(p[0]) || !isDigit(p[1]) || !isDigit(p[2]) || p[3] != ',')
+            return false;
+    }
+    bool inside = true;
+    for (qint64 n = 0; n < FastNumbers; ++n) {
+        const unsigned char* p = m_in + begin + 4 * n;
+        const int value = (p[0] - '0') * 100 + (p[1] - '0') * 10 + (p[2] - '0');
+        codes[n] = static_cast<std::int16_t>(value - m_keys.data()[m_keyPos + n] - CipherOffset);
+        inside = inside && codes[n] >= 0 && codes[n] <= 255;
+    }
+    if (inside) {
+        for (qint64 n = 0; n < FastNumbers; ++n)
+            m_out[m_length + n] = static_cast<unsigned char>(codes[n]);
+        m_length += FastNumbers;
+        m_last = m_out[m_length - 1];
+        m_count += FastNumbers;
+        advanceKeyPos();
+        return true;
+    }
+#endif
+    // Some code lies outside 0..255 (a wrong keyword): take the numbers one by one.
+    for (qint64 n = 0; n < FastNumbers; ++n)
+        take(codes[n], begin + 4 * n + 3);
+    return true;
+}
+
+// Keeps m_keyPos at m_count mod K after a whole block.
+void CipherDecoder::advanceKeyPos() {
+    m_keyPos += FastNumbers;
+    if (m_keyPos >= m_keys.period())
+        m_keyPos %= m_keys.period();
+}

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "KeywordRun.h"
+#include "Text.h"
+
+#include <limits>
+
+// The decoder over a cipher list that arrives in pieces. The digits of a number cut by the end of a piece,
+// the last character, the keyword position and the count of numbers carry from one piece to the next, so any
+// split of a list gives the same text as the whole list, and fails at the same number.
+//
+// A number closed by a comma is read as a single-precision decimal number v; d = v - keyword code - 300.
+// Above 255 the last character is repeated (nothing before the first one), below 0 decoding fails, otherwise
+// d rounded half to even is the next character. What follows the last comma is dropped.
+class CipherDecoder {
+public:
+    enum class Problem {
+        None,
+        EmptyNumber,    // a comma first, or two in a row
+        NotANumber,     // anything but the digits 0 to 9 before a comma
+        TooLarge,       // more than a single-precision number holds
+        BelowZero,      // a code below 0: the keyword is not the one the list was made with
+        KeywordTooShort // more numbers than the caller's keyword length allows
+    };
+
+    static constexpr qint64 Unlimited = std::numeric_limits<qint64>::max();
+
+    // `keyword` is never empty; it repeats for `numberLimit` numbers, and decoding fails at the one after.
+    explicit CipherDecoder(const Text& keyword, qint64 numberLimit = Unlimited);
+
+    // Decodes the next `size` bytes of the list and appends the characters they complete to `out`. Throws
+    // Failure at the first number that cannot be decoded; `out` then holds the characters before it, and every
+    // later call throws again.
+    void decode(const char* list, qint64 size, Text& out);
+
+    // Numbers closed by a comma so far.
+    qint64 numbersRead() const { return m_count; }
+    // Bytes of the list fed so far.
+    qint64 bytesRead() const { return m_base; }
+    // Whether bytes after the last comma are waiting for one (they are dropped if none comes).
+    bool hasOpenNumber() const { return m_pending.rawLength > 0; }
+
+    // After a failure: why, the 1-based number that failed, and the 0-based position of its comma in the list.
+    Problem problem() const { return m_problem; }
+    qint64 failedNumber() const { return m_failedNumber; }
+    qint64 failedAt() const { return m_failedAt; }
+    static const char* describe(Problem problem);
+
+private:
+    // The digits of a number that a piece ended in, kept in a few bytes however long the number is: leading
+    // zeros do not change its value, and past 40 significant digits it is too large for a float anyway.
+    struct PendingNumber {
+        static constexpr int MaxDigits = 40;
+        qint64 rawLength = 0;
+        bool notDigits = false;
+        bool tooLong = false;
+        int digitCount = 0;
+        char digits[MaxDigits];
+        void add(const unsigned char* bytes, qint64 size);
+    };
+
+    [[noreturn]] void fail(qint64 commaPosition, Problem problem);
+    void ensureRoom(qint64 more);
+    void take(double d, qint64 commaPosition);
+    float parse(const char* first, const char* last, qint64 commaPosition);
+    void decodeGeneral(qint64 begin, qint64 end);
+    void closePending(qint64 commaPosition);
+    bool decodeFastBlock(qint64 begin);
+    void advanceKeyPos();
+
+    static constexpr qint64 FastNumbers = 16;
+    static constexpr qint64 FastBytes = 4 * FastNumbers;
+
+    KeywordRun m_keys;
+    qint64 m_limit;
+    qint64 m_keyPos = 0; // m_count mod K, where the next number's keyword character stands in m_keys
+    qint64 m_count = 0;  // numbers read so far: the keyword position of the next one
+    qint64 m_base = 0;   // list bytes fed before the current piece
+    int m_last = -1;     // code of the most recent conversion, -1 before the first
+    PendingNumber m_pending;
+
+    Problem m_problem = Problem::None;
+    qint64 m_failedNumber = 0;
+    qint64 m_failedAt = -1;
+
+    // The piece at hand and the output it goes to.
+    const unsigned char* m_in = nullptr;
+    Text* m_result = nullptr;
+    unsigned char* m_out = nullptr;
+    qint64 m_length = 0; // bytes of *m_result in use
+};

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "Text.h"
+
+// The cipher's hand-written SSE2 paths; KRELVO_PORTABLE_CIPHER builds the plain C++ ones instead, so that
+// they can be tested on machines that have SSE2.
+#if defined(__SSE2__) && !defined(KRELVO_PORTABLE_CIPHER)
+#define KRELVO_CIPHER_SSE2 1
+#endif
+
+// The keyword written out often enough that a loop can read a long run of it without wrapping every few
+// characters. Its length is a whole number of keywords, so position p in it stands for p mod K as well.
+class KeywordRun {
+public:
+    explicit KeywordRun(const Text& keyword) {
+        const qint64 k = keyword.size();
+        if (k == 0)
+            return;
+        // At least one keyword plus 16 characters beyond any starting point below K.
+        const qint64 copies = (MinLength + k - 1) / k + 1;
+        m_bytes = keyword.repeated(copies);
+        m_period = k;
+    }
+    const unsigned char* data() const { return reinterpret_cast<const unsigned char*>(m_bytes.constData()); }
+    qint64 size() const { return m_bytes.size(); }
+    qint64 period() const { return m_period; }
+
+private:
+    static constexpr qint64 MinLength = 4096;
+    Text m_bytes;
+    qint64 m_period = 1;
+};
+
+// The fixed offset added to every code.
+inline constexpr int CipherOffset = 300;

@@ -1,0 +1,158 @@
+// The chunked encoder and decoder against the whole-text functions: every split of the input gives the same
+// list, the same text, and the same failure at the same number.
+#include "Cipher.h"
+#include "CipherDecoder.h"
+#include "CipherEncoder.h"
+#include "Failure.h"
+
+#include <QRandomGenerator>
+#include <QTest>
+
+#include <optional>
+
+namespace {
+
+const QList<qint64> Steps = {1, 2, 3, 4, 5, 7, 63, 64, 65, 100, 4096, 1 << 20};
+
+Text everyByte() {
+    Text text;
+    for (int code = 0; code < 256; ++code)
+        text.append(char(code));
+    return text;
+}
+
+Text randomBytes(qint64 size, quint32 seed) {
+    QRandomGenerator random(seed);
+    Text text(size, Qt::Uninitialized);
+    for (char& c : text)
+        c = char(random.bounded(256));
+    return text;
+}
+
+Text encodeInSteps(const Text& text, const Text& keyword, qint64 step) {
+    CipherEncoder encoder(keyword);
+    Text list(4 * text.size(), Qt::Uninitialized);
+    for (qint64 at = 0; at < text.size(); at += step) {
+        const qint64 length = std::min(step, text.size() - at);
+        encoder.encode(text.constData() + at, length, list.data() + 4 * at);
+    }
+    return list;
+}
+
+struct Outcome {
+    Text text;
+    std::optional<std::string> failure;
+    bool operator==(const Outcome&) const = default;
+};
+
+Outcome decodeInSteps(const Text& list, const Text& keyword, qint64 step) {
+    CipherDecoder decoder(keyword);
+    Outcome outcome;
+    try {
+        for (qint64 at = 0; at < list.size(); at += step)
+            decoder.decode(list.constData() + at, std::min(step, list.size() - at), outcome.text);
+    } catch (const Failure& failure) {
+        outcome.failure = failure.what();
+        outcome.text.clear(); // nothing of a partial result counts
+    }
+    return outcome;
+}
+
+Outcome decodeWhole(const Text& list, const Text& keyword) {
+    Outcome outcome;
+    try {
+        outcome.text = DecodeText(list, StretchKeyword(keyword, list.size(), {}), {});
+    } catch (const Failure& failure) {
+        outcome.failure = failure.what();
+    }
+    return outcome;
+}
+
+} // namespace
+
+class TestCipherStream : public QObject {
+    Q_OBJECT
+
+private slots:
+    void encodeAnySplit_data() {
+        QTest::addColumn<Text>("text");
+        QTest::addColumn<Text>("keyword");
+        QTest::newRow("one byte") << Text("A") << Text("key");
+        QTest::newRow("every byte") << everyByte() << Text("\xff\x01zq");
+        QTest::newRow("line ends") << Text("a\r\nb\nc\rd") << Text("k");
+        QTest::newRow("longer than the keyword run") << randomBytes(20000, 1) << Text("a keyword of 19 char");
+        QTest::newRow("keyword longer than the text") << randomBytes(300, 2) << randomBytes(5000, 3);
+    }
+
+    void encodeAnySplit() {
+        QFETCH(Text, text);
+        QFETCH(Text, keyword);
+        const Text whole = EncodeText(text, StretchKeyword(keyword, text.size(), {}), {});
+        for (qint64 step : Steps)
+            QCOMPARE(encodeInSteps(text, keyword, step), whole);
+    }
+
+    void decodeAnySplit_data() {
+        QTest::addColumn<Text>("list");
+        QTest::addColumn<Text>("keyword");
+        const Text keyword("Zebra!");
+        const Text text = randomBytes(5000, 4);
+        const Text list = EncodeText(text, StretchKeyword(keyword, text.size(), {}), {});
+        QTest::newRow("as written") << list << keyword;
+        QTest::newRow("wrong keyword, some codes below 0") << list << Text("Zebrb!");
+        QTest::newRow("wrong keyword, codes above 255") << list << Text("\x01");
+        QTest::newRow("digits after the last comma") << list + "812" << keyword;
+        QTest::newRow("empty") << Text() << keyword;
+        QTest::newRow("comma first") << Text(",400,") << keyword;
+        QTest::newRow("two commas late") << list.left(4000) + "," + list.mid(4000) << keyword;
+        QTest::newRow("letter late") << list.left(3001) + "x" + list.mid(3001) << keyword;
+        QTest::newRow("leading zeros past a chunk") << list.left(400) + Text(5000, '0') + list.mid(400) << keyword;
+        QTest::newRow("past single precision") << list.left(400) + "4" + Text(40, '0') + "," << keyword;
+        QTest::newRow("just below the largest float")
+            << list.left(400) + "340282346638528859811704183484516925440," << keyword;
+        QTest::newRow("long number with a sign") << Text("+") + Text(100, '3') + "," << keyword;
+        QTest::newRow("above 255 first") << Text("9999,400,9999,") << Text("a");
+        QTest::newRow("short numbers") << Text("397,398,0397,00000000000000000000000397,") << Text("a");
+        QTest::newRow("halves round to even") << Text("33554433,") << Text("\x01");
+    }
+
+    void decodeAnySplit() {
+        QFETCH(Text, list);
+        QFETCH(Text, keyword);
+        const Outcome whole = decodeWhole(list, keyword);
+        for (qint64 step : Steps) {
+            const Outcome split = decodeInSteps(list, keyword, step);
+            QVERIFY2(split == whole, qPrintable(QStringLiteral("step %1: %2 / %3")
+                                                    .arg(step)
+                                                    .arg(QString::fromStdString(split.failure.value_or("ok")),
+                                                         QString::fromStdString(whole.failure.value_or("ok")))));
+        }
+    }
+
+    void failureNamesTheNumberAndItsComma() {
+        CipherDecoder decoder("a");
+        Text out;
+        decoder.decode("397,39", 6, out);
+        QVERIFY_THROWS_EXCEPTION(Failure, decoder.decode("6,", 2, out));
+        QCOMPARE(decoder.problem(), CipherDecoder::Problem::BelowZero);
+        QCOMPARE(decoder.failedNumber(), 2);
+        QCOMPARE(decoder.failedAt(), 7);
+        QCOMPARE(out, Text("\x00", 1));
+        // Spent: it never goes on after a failure.
+        QVERIFY_THROWS_EXCEPTION(Failure, decoder.decode("397,", 4, out));
+    }
+
+    void openNumberIsReported() {
+        CipherDecoder decoder("a");
+        Text out;
+        decoder.decode("397,3", 5, out);
+        QVERIFY(decoder.hasOpenNumber());
+        decoder.decode("97,", 3, out);
+        QVERIFY(!decoder.hasOpenNumber());
+        QCOMPARE(decoder.numbersRead(), 2);
+        QCOMPARE(out, Text("\x00\x00", 2));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCipherStream)
+#include "tst_cipherstream.moc"
