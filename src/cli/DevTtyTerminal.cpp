@@ -77,11 +77,12 @@ DevTtyTerminal::~DevTtyTerminal() {
 std::optional<QByteArray> DevTtyTerminal::askHidden(const QString& prompt) {
     if (m_fd < 0)
         return std::nullopt;
-    writeAll(m_fd, prompt.toUtf8());
     QByteArray line;
     bool ended = false;
     {
+        // Echo goes off before the prompt shows, so that nothing typed after the prompt is ever echoed.
         EchoOff echoOff(m_fd);
+        writeAll(m_fd, prompt.toUtf8());
         char c;
         for (;;) {
             const ssize_t n = ::read(m_fd, &c, 1);
