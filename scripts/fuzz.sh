@@ -14,7 +14,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-all_targets=(encrypted_file text_file reformat codepage cipher_round_trip cipher_decode)
+all_targets=(encrypted_file text_file reformat codepage cipher_round_trip cipher_decode chunked_engine)
 build=build-fuzz
 findings=fuzz/findings
 
