@@ -100,7 +100,7 @@ int CheckCommand::run(const QStringList& arguments, CliContext& context) {
                 QStringLiteral("%1: not a KRELVO5 encrypted file, or it has been modified").arg(input.name()));
         for (Text piece = reader.readList(CommandLine::StepSize); !piece.isEmpty();
              piece = reader.readList(CommandLine::StepSize)) {
-            if (piece.contains('"'))
+            if (!reader.listIsQuoted() && piece.contains('"'))
                 throw CliError(ExitFailed,
                                QStringLiteral("%1: the number list contains quotation marks").arg(input.name()));
             if (!checker.add(piece))

@@ -93,7 +93,7 @@ int DecryptCommand::run(const QStringList& arguments, CliContext& context) {
         }
         if (piece.isEmpty())
             break;
-        if (piece.contains('"'))
+        if (!reader.listIsQuoted() && piece.contains('"'))
             throw CliError(ExitFailed,
                            QStringLiteral("%1: the number list contains quotation marks").arg(input.name()));
         text.resize(0);

@@ -37,6 +37,7 @@ void EncryptedFileReader::startList() {
     } while (isBlank(c));
     if (c == '"') {
         m_state = State::Quoted;
+        m_quoted = true;
     } else {
         m_device.ungetChar(c);
         m_state = State::Unquoted;

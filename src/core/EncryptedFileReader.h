@@ -19,6 +19,9 @@ public:
     // data ends before the list begins or cannot be read. Holding on to a piece costs a copy at the next call.
     Text readList(qint64 maxSize);
 
+    // Whether the list stands between quotes, so that it cannot hold one; known once its first piece is read.
+    bool listIsQuoted() const { return m_quoted; }
+
 private:
     enum class State { BeforeList, Quoted, Unquoted, Done };
 
@@ -27,6 +30,7 @@ private:
 
     QIODevice& m_device;
     State m_state = State::BeforeList;
+    bool m_quoted = false;
     Text m_buffer;
     Text m_heldBlanks; // blanks of an unquoted list that may turn out to be trailing ones
 };

@@ -1,9 +1,34 @@
 #include "LineEndConverter.h"
 
+#include "CpuPaths.h"
 #include "Failure.h"
 
 #include <algorithm>
 #include <cstring>
+
+#if defined(KRELVO_CIPHER_SSE2)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+// The first CR or LF in [p, end), or end. One scan for both: text lines are short, and two searches per line
+// would cost more than the rest of the conversion.
+const char* findLineEnd(const char* p, const char* end) {
+#if defined(KRELVO_CIPHER_SSE2)
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    for (; end - p >= 16; p += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const int hits = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf)));
+        if (hits != 0)
+            return p + __builtin_ctz(static_cast<unsigned>(hits));
+    }
+#endif
+    return std::find_if(p, end, [](char c) { return c == '\r' || c == '\n'; });
+}
+
+} // namespace
 
 void LineEndConverter::convert(const char* data, qint64 size, Text& out) {
     if (size == 0)
@@ -19,21 +44,8 @@ void LineEndConverter::convert(const char* data, qint64 size, Text& out) {
             ++p;
         run = p;
     }
-    // Where the next CR and LF stand; each is looked up again only once the scan has passed it.
-    const char* nextCr = nullptr;
-    const char* nextLf = nullptr;
     while (p < end) {
-        if (nextCr < p) {
-            nextCr = static_cast<const char*>(std::memchr(p, '\r', end - p));
-            if (!nextCr)
-                nextCr = end;
-        }
-        if (nextLf < p) {
-            nextLf = static_cast<const char*>(std::memchr(p, '\n', end - p));
-            if (!nextLf)
-                nextLf = end;
-        }
-        const char* const lineEnd = std::min(nextCr, nextLf);
+        const char* const lineEnd = findLineEnd(p, end);
         if (lineEnd == end)
             break;
         if (*lineEnd == '\n') {
