@@ -27,3 +27,22 @@ if(NOT KRELVO_CORE_ONLY AND NOT KRELVO_SANITIZE)
     set_tests_properties(package_contents package_lint package_start package_mime
                          PROPERTIES FIXTURES_REQUIRED krelvo_package TIMEOUT 300 SKIP_RETURN_CODE 77)
 endif()
+
+# The window tests once more on Qt's Wayland platform, against a headless compositor the script starts itself.
+if(NOT KRELVO_CORE_ONLY AND NOT KRELVO_SANITIZE)
+    file(GLOB window_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/app/tst_*.cpp)
+    list(APPEND window_tests ${CMAKE_CURRENT_SOURCE_DIR}/platform/tst_qtdialogs.cpp)
+    set(window_programs)
+    foreach(src ${window_tests})
+        get_filename_component(name ${src} NAME_WE)
+        list(APPEND window_programs $<TARGET_FILE:${name}>)
+    endforeach()
+    add_test(NAME wayland_windows COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/wayland/wayland_tests.sh ${window_programs})
+    set_tests_properties(wayland_windows PROPERTIES ENVIRONMENT "LC_ALL=C.UTF-8" TIMEOUT 1800 SKIP_RETURN_CODE 77)
+endif()
+
+# The kr5 tests that need the real program: pipes, file descriptors, files on disk, a pseudo-terminal.
+if(TARGET tst_kr5process)
+    target_compile_definitions(tst_kr5process PRIVATE KR5_PROGRAM="$<TARGET_FILE:kr5>")
+    add_dependencies(tst_kr5process kr5)
+endif()

@@ -78,5 +78,7 @@ int runKrelvo(int argc, char* argv[]) {
 
     Form1 form1(messageBox, commonDialog, printer);
     form1.show();
+    if (!files.isEmpty())
+        form1.openWithFile(files.first());
     return QApplication::exec();
 }

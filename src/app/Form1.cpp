@@ -7,6 +7,7 @@
 #include "EncryptTextFileCommand.h"
 #include "EncryptTypedTextCommand.h"
 #include "ExitCommand.h"
+#include "FileDropFilter.h"
 #include "Form2.h"
 #include "KeywordEdit.h"
 #include "MainWindowContext.h"
@@ -14,10 +15,12 @@
 #include "ReformatCommand.h"
 #include "SaveTextCommand.h"
 #include "ShowInstructionsCommand.h"
+#include "WaitingFile.h"
 #include "WindowPlacement.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -91,6 +94,7 @@ struct Form1::Controls {
 
     std::unique_ptr<MainWindowContext> context;
     std::unique_ptr<CommandRunner> runner;
+    std::unique_ptr<WaitingFile> waitingFile;
     std::unique_ptr<Form2> form2;
 };
 
@@ -162,8 +166,11 @@ Form1::Form1(MessageBoxService& messageBox, CommonDialog& commonDialog, Printer&
         button->setAutoDefault(false);
         button->setDefault(false);
         const std::function<void(CommandContext&)> command = commands[design.number - 1];
-        connect(button, &QPushButton::clicked, this,
-                [this, command] { m_controls->runner->run([this, command] { command(*m_controls->context); }); });
+        connect(button, &QPushButton::clicked, this, [this, command, number = design.number] {
+            m_controls->runner->run([this, command, number] {
+                m_controls->waitingFile->run(number, [this, command] { command(*m_controls->context); });
+            });
+        });
         c.commands[design.number - 1] = button;
         setTabOrder(previous, button);
         previous = button;
@@ -184,6 +191,14 @@ Form1::Form1(MessageBoxService& messageBox, CommonDialog& commonDialog, Printer&
     c.runner = std::make_unique<CommandRunner>(*c.context, [this](const QWidget* window) {
         return window == this || (m_controls->form2 && window == m_controls->form2.get());
     });
+
+    c.waitingFile = std::make_unique<WaitingFile>(commonDialog, [this](int number) { return command(number); });
+    auto* drops = new FileDropFilter([this] { return !m_controls->runner->isRunning(); },
+                                     [this](const QString& path) { openWithFile(path); }, this);
+    setAcceptDrops(true);
+    for (QObject* target :
+         {static_cast<QObject*>(this), static_cast<QObject*>(c.text1->viewport()), static_cast<QObject*>(c.text2)})
+        target->installEventFilter(drops);
 
     c.text1->setFocus();
     WindowPlacement::centreOnScreen(*this);
@@ -223,6 +238,15 @@ MainWindowContext& Form1::context() {
 
 CommandRunner& Form1::commandRunner() {
     return *m_controls->runner;
+}
+
+void Form1::openWithFile(const QString& path) {
+    m_controls->waitingFile->wait(QFileInfo(path).absoluteFilePath());
+    m_controls->text2->setFocus();
+}
+
+const WaitingFile& Form1::waitingFile() const {
+    return *m_controls->waitingFile;
 }
 
 Form2& Form1::form2() {

@@ -14,6 +14,7 @@ class Form2;
 class MainWindowContext;
 class MessageBoxService;
 class Printer;
+class WaitingFile;
 
 // The main window. Every control carries its name as objectName ("Text1", "Command1", ...). Its buttons run
 // their commands through a CommandRunner; the commands see the window through a MainWindowContext.
@@ -31,6 +32,11 @@ public:
 
     MainWindowContext& context();
     CommandRunner& commandRunner();
+
+    // Gets the window ready for a file, as when the program is started with it or the file is dropped onto the
+    // window: the keyword box takes the focus, and the button that handles the file waits for it.
+    void openWithFile(const QString& path);
+    const WaitingFile& waitingFile() const;
 
     Form2& form2(); // the instructions window, loaded on first use
     bool isForm2Created() const;
