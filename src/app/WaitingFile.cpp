@@ -35,8 +35,9 @@ void WaitingFile::wait(const QString& path) {
 }
 
 void WaitingFile::clear() {
+    // Back to the button's own description, its tool tip.
     if (m_command != 0)
-        m_button(m_command)->setAccessibleDescription(QString());
+        m_button(m_command)->setAccessibleDescription(m_button(m_command)->toolTip());
     m_path.clear();
     m_command = 0;
 }

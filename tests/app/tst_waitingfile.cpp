@@ -111,7 +111,7 @@ void TestWaitingFile::startedWithFile() {
     QCOMPARE(fx().form.waitingFile().path(), fx().path(name));
     QCOMPARE(description(command), WaitingFile::descriptionFor(fx().path(name)));
     QVERIFY(description(command).contains(QDir::toNativeSeparators(fx().path(name))));
-    QCOMPARE(description(5 - command), QString()); // the other open button
+    QCOMPARE(description(5 - command), fx().form.command(5 - command)->toolTip()); // the other open button
     QCOMPARE(fx().form.focusWidget(), fx().form.Text2());
     QCOMPARE(fx().form.Text1()->toPlainText() + fx().form.Text2()->text(), texts);
     QCOMPARE(fx().form.command(command)->toolTip(),
@@ -124,7 +124,7 @@ void TestWaitingFile::startedWithFile() {
              QStringList{"open|" + fx().path(name) + "|1|" + CommonDialog::nameFiltersOf(filter).join(';')});
     QCOMPARE(fx().messageLog(), QStringList());
     QCOMPARE(fx().form.waitingFile().command(), 0);
-    QCOMPARE(description(command), QString());
+    QCOMPARE(description(command), fx().form.command(command)->toolTip());
     QCOMPARE(fx().commonDialog.FileName, QString()); // the command's own property is untouched
 
     fx().click(command);
@@ -212,7 +212,7 @@ void TestWaitingFile::droppedFile() {
     QCOMPARE(fx().form.waitingFile().command(), command);
     QCOMPARE(description(command), WaitingFile::descriptionFor(fx().path(name)));
     if (command == 3)
-        QCOMPARE(description(2), QString()); // the earlier file no longer waits
+        QCOMPARE(description(2), fx().form.command(2)->toolTip()); // the earlier file no longer waits
     QCOMPARE(fx().form.Text1()->toPlainText(), QString("old"));
     QCOMPARE(fx().form.Text2()->text(), QString("k"));
 
