@@ -10,6 +10,8 @@ export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
 chmod 0700 "$XDG_RUNTIME_DIR"
 
 echo "== Release build and tests"
+# Among them: the Debian package built by scripts/package.sh and checked (tests/package), and the window suites
+# once more on Wayland against a headless compositor (tests/wayland).
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"

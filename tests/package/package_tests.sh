@@ -107,16 +107,32 @@ start)
     answer=$(env -u DISPLAY -u WAYLAND_DISPLAY "$program" --version)
     [ "$answer" = "krelvo5 $version" ] || fail "--version printed '$answer', expected 'krelvo5 $version'"
     "$program" --help | grep -q '\[FILE\]' || fail "--help does not show the [FILE] argument"
-    # Started offscreen, the window stays up until it is told to go.
-    export XDG_RUNTIME_DIR=$tmp/runtime
+    export XDG_RUNTIME_DIR=$tmp/runtime QT_QPA_PLATFORM=offscreen
     mkdir -m 0700 "$XDG_RUNTIME_DIR"
-    status=0
-    QT_QPA_PLATFORM=offscreen timeout 3 "$program" >"$tmp/out" 2>&1 || status=$?
-    [ "$status" -eq 124 ] || {
-        cat "$tmp/out"
-        fail "the window ended by itself with status $status"
+    # Started offscreen, with or without a file, the window stays up until it is told to go.
+    printf 'A note.\r\n' >"$tmp/note.txt"
+    stays_up() {
+        local status=0
+        timeout 3 "$program" "$@" >"$tmp/out" 2>&1 || status=$?
+        [ "$status" -eq 124 ] || {
+            cat "$tmp/out"
+            fail "krelvo5 $* ended by itself with status $status"
+        }
     }
-    echo "krelvo5 $version: prints its version and starts offscreen"
+    stays_up
+    stays_up "$tmp/note.txt"
+    # More than one file, or an unknown option, is refused with a message.
+    refused() {
+        local status=0
+        timeout 10 "$program" "$@" >"$tmp/out" 2>&1 || status=$?
+        [ "$status" -eq 1 ] && [ -s "$tmp/out" ] || {
+            cat "$tmp/out"
+            fail "krelvo5 $* ended with status $status"
+        }
+    }
+    refused "$tmp/note.txt" "$tmp/note.txt"
+    refused --no-such-option
+    echo "krelvo5 $version: prints its version and help, starts offscreen with and without a file, refuses bad arguments"
     ;;
 
 mime)
