@@ -1,13 +1,18 @@
 #include "FuzzChecks.h"
 
 #include "Cipher.h"
+#include "CipherDecoder.h"
+#include "CipherEncoder.h"
 #include "Codepage1252.h"
 #include "EncryptedFile.h"
+#include "EncryptedFileReader.h"
 #include "Failure.h"
 #include "InvariantBroken.h"
+#include "LineEndConverter.h"
 #include "Reformatter.h"
 #include "TextFile.h"
 
+#include <QBuffer>
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDir>
@@ -203,6 +208,38 @@ const QString& codepageCharacters() {
     return characters;
 }
 
+// Piece lengths for feeding a streaming reader: mostly short, sometimes empty, sometimes long, from a seed.
+class PieceLengths {
+public:
+    explicit PieceLengths(uint8_t seed) : m_state(seed * 2654435761u + 1) {}
+    qint64 next() {
+        m_state = m_state * 1103515245u + 12345u;
+        const unsigned r = (m_state >> 16) & 0x7fff;
+        return r % 8 == 0 ? 0 : r % 8 == 1 ? 1 + r % 4096 : r % 70;
+    }
+
+private:
+    unsigned m_state;
+};
+
+// The outcome of a decoder run: the text, or the failure's message (which names the failing number).
+std::string decodeOutcome(const Text& list, const Text& keyword, std::optional<PieceLengths> pieces) {
+    Text text;
+    try {
+        if (!pieces)
+            return DecodeText(list, StretchKeyword(keyword, list.size(), {}), {}).toStdString();
+        CipherDecoder decoder(keyword);
+        for (qint64 at = 0; at < list.size();) {
+            const qint64 length = std::min(pieces->next(), list.size() - at);
+            decoder.decode(list.constData() + at, length, text);
+            at += length;
+        }
+    } catch (const Failure& failure) {
+        return std::string("failed: ") + failure.what();
+    }
+    return text.toStdString();
+}
+
 } // namespace
 
 namespace FuzzChecks {
@@ -371,14 +408,81 @@ void cipherDecode(const uint8_t* data, size_t size) {
     require(ticks.total == list.size(), "decoding did not tick once per character of the list");
 }
 
+void chunkedEngine(const uint8_t* data, size_t size) {
+    if (size < 1)
+        return;
+    const uint8_t seed = data[0];
+    Text keyword;
+    Text input;
+    if (!splitKeyword(data + 1, size - 1, &keyword, &input))
+        return;
+
+    // Encoding in pieces gives the whole text's list; decoding that list in pieces gives the text back.
+    PieceLengths pieces(seed);
+    const Text whole = EncodeText(input, StretchKeyword(keyword, input.size(), {}), {});
+    Text list(4 * input.size(), Qt::Uninitialized);
+    CipherEncoder encoder(keyword);
+    for (qint64 at = 0; at < input.size();) {
+        const qint64 length = std::min(pieces.next(), input.size() - at);
+        encoder.encode(input.constData() + at, length, list.data() + 4 * at);
+        at += length;
+    }
+    require(list == whole, "encoding in pieces differs from encoding the whole text");
+    require(decodeOutcome(list, keyword, pieces) == input.toStdString(), "decoding in pieces lost the text");
+
+    // The input as a hand-made list: the same text, or the same failure at the same number.
+    require(decodeOutcome(input, keyword, pieces) == decodeOutcome(input, keyword, std::nullopt),
+            "decoding in pieces differs from decoding the whole list");
+
+    // The input as a text file: the converter in pieces loads what LoadTextFile loads.
+    const QString path = scratch().file("chunked");
+    writeBytes(path, input);
+    Text converted;
+    LineEndConverter converter;
+    for (qint64 at = 0; at < input.size();) {
+        const qint64 length = std::min(pieces.next(), input.size() - at);
+        converter.convert(input.constData() + at, length, converted);
+        at += length;
+    }
+    converter.finish(converted);
+    require(converted == LoadTextFile(path, {}), "the line-end converter differs from LoadTextFile");
+
+    // The input as an encrypted file: the reader in pieces reads what ReadEncryptedFile reads.
+    std::string expected;
+    try {
+        const std::optional<Text> read = ReadEncryptedFile(path);
+        expected = read ? "list: " + read->toStdString() : "not encrypted";
+    } catch (const Failure&) {
+        expected = "failed";
+    }
+    std::string streamed;
+    QBuffer buffer(&input);
+    buffer.open(QIODevice::ReadOnly);
+    EncryptedFileReader reader(buffer);
+    try {
+        if (reader.readSignature()) {
+            streamed = "list: ";
+            for (Text piece = reader.readList(1 + pieces.next()); !piece.isEmpty();
+                 piece = reader.readList(1 + pieces.next()))
+                streamed += piece.toStdString();
+        } else {
+            streamed = "not encrypted";
+        }
+    } catch (const Failure&) {
+        streamed = "failed";
+    }
+    require(streamed == expected, "the streaming reader differs from ReadEncryptedFile");
+}
+
 std::span<const Target> targets() {
-    static constexpr std::array<Target, 6> all{{
+    static constexpr std::array<Target, 7> all{{
         {"encrypted_file", &encryptedFile},
         {"text_file", &textFile},
         {"reformat", &reformat},
         {"codepage", &codepage},
         {"cipher_round_trip", &cipherRoundTrip},
         {"cipher_decode", &cipherDecode},
+        {"chunked_engine", &chunkedEngine},
     }};
     return all;
 }

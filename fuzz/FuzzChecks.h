@@ -26,6 +26,11 @@ void cipherRoundTrip(const uint8_t* data, size_t size);
 // Decoding must fail exactly where decoding number by number fails, and give the same text otherwise.
 void cipherDecode(const uint8_t* data, size_t size);
 
+// First byte: how the input is cut into pieces; then keyword length, keyword and data as above. The chunked
+// encoder, decoder, line-end converter and encrypted-file reader, fed in those pieces, must agree with the
+// whole-text functions, failures included.
+void chunkedEngine(const uint8_t* data, size_t size);
+
 struct Target {
     const char* name; // also the name of its folder under fuzz/corpus
     Check check;

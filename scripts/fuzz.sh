@@ -15,7 +15,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh run package test
 
-all_targets=(encrypted_file text_file reformat codepage cipher_round_trip cipher_decode)
+all_targets=(encrypted_file text_file reformat codepage cipher_round_trip cipher_decode chunked_engine)
 build=build-fuzz
 findings=fuzz/findings
 

@@ -10,10 +10,10 @@ set -euo pipefail
 run=(build-essential cmake qt6-base-dev libgl-dev fonts-liberation)
 # dpkg-shlibdeps, dpkg-gencontrol and dpkg-deb.
 package=(dpkg-dev)
-# Sanitizer and fuzzing compilers; an X server for the window tests; a private CUPS scheduler and PDF reader for
+# Sanitizer and fuzzing compilers; the formatter the tests check the sources with; an X server for the window tests; a private CUPS scheduler and PDF reader for
 # the printing tests; the package checker and the validators; a Wayland compositor and Qt's Wayland platform.
 test=(
-    clang libclang-rt-14-dev
+    clang libclang-rt-14-dev clang-format
     xvfb xauth
     cups poppler-utils
     lintian appstream desktop-file-utils shared-mime-info xdg-utils libfile-mimeinfo-perl

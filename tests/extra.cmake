@@ -40,3 +40,9 @@ if(NOT KRELVO_CORE_ONLY AND NOT KRELVO_SANITIZE)
     add_test(NAME wayland_windows COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/wayland/wayland_tests.sh ${window_programs})
     set_tests_properties(wayland_windows PROPERTIES ENVIRONMENT "LC_ALL=C.UTF-8" TIMEOUT 1800 SKIP_RETURN_CODE 77)
 endif()
+
+# The kr5 tests that need the real program: pipes, file descriptors, files on disk, a pseudo-terminal.
+if(TARGET tst_kr5process)
+    target_compile_definitions(tst_kr5process PRIVATE KR5_PROGRAM="$<TARGET_FILE:kr5>")
+    add_dependencies(tst_kr5process kr5)
+endif()

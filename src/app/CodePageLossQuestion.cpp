@@ -16,3 +16,15 @@ QString CodePageLossQuestion::prompt(qint64 unmappable, const QString& action) {
     return what +
            QStringLiteral(" be stored and would become \"?\".  Click OK to %1 anyway or click Cancel").arg(action);
 }
+
+bool CodePageLossQuestion::refusesKeyword(CommandContext& context) {
+    if (context.keywordUnmappable() == 0)
+        return false;
+    MessagePrompt::tell(context.messageBox(), keywordPrompt(), MessagePrompt::Attention);
+    return true;
+}
+
+QString CodePageLossQuestion::keywordPrompt() {
+    return QStringLiteral("You must remove any characters other than Western European letters, digits and signs from "
+                          "your keyword string!");
+}

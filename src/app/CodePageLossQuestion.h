@@ -12,4 +12,9 @@ public:
     // to ... anyway" ("encrypt", "save").
     static bool allows(CommandContext& context, const QString& action);
     static QString prompt(qint64 unmappable, const QString& action);
+
+    // Encryption refuses a keyword with characters the code page lacks: each would become "?", so any keyword
+    // of as many such characters would open the file. Tells the user and returns true when it refuses.
+    static bool refusesKeyword(CommandContext& context);
+    static QString keywordPrompt();
 };

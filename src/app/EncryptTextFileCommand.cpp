@@ -3,6 +3,7 @@
 #include "ActivityCounter.h"
 #include "BusyPointer.h"
 #include "Cipher.h"
+#include "CodePageLossQuestion.h"
 #include "CommandContext.h"
 #include "EncryptedFile.h"
 #include "FailureTrap.h"
@@ -23,6 +24,9 @@ void EncryptTextFileCommand::run() {
                                 MessagePrompt::Attention);
             return;
         }
+        // Before the file is chosen and loaded: the keyword can be mended without doing that again.
+        if (CodePageLossQuestion::refusesKeyword(m_context))
+            return;
         trap.arm();
         const QString source = FileChoice::open(dialog, FileChoice::TextFiles);
         m_context.setMousePointer(BusyPointer::Hourglass);

@@ -33,6 +33,8 @@ void EncryptTypedTextCommand::run() {
                                 MessagePrompt::Attention);
             return;
         }
+        if (CodePageLossQuestion::refusesKeyword(m_context))
+            return;
         if (!CodePageLossQuestion::allows(m_context, QStringLiteral("encrypt")))
             return;
         if (!MessagePrompt::confirm(messageBox,

@@ -130,6 +130,8 @@ Form1::Form1(MessageBoxService& messageBox, CommonDialog& commonDialog, Printer&
     c.text1->setTabChangesFocus(true);
     c.text1->setToolTip(QStringLiteral("Type in or paste in text you would like to encrypt.  Limit 30000 characters.  "
                                        "Also displays all or part of file you may be encrypting."));
+    c.text1->setAccessibleName(QStringLiteral("Text"));
+    c.text1->setAccessibleDescription(c.text1->toolTip());
 
     c.progressBar1 = new QProgressBar(this);
     c.progressBar1->setObjectName(QStringLiteral("ProgressBar1"));
@@ -137,6 +139,8 @@ Form1::Form1(MessageBoxService& messageBox, CommonDialog& commonDialog, Printer&
     c.progressBar1->setFocusPolicy(Qt::NoFocus);
     c.progressBar1->setToolTip(
         QStringLiteral("Show the progress of the program.  Long files take a long time to encrypt or decrypt."));
+    c.progressBar1->setAccessibleName(QStringLiteral("Progress"));
+    c.progressBar1->setAccessibleDescription(c.progressBar1->toolTip());
     c.progressBar1->setValue(0);
 
     const std::array<std::function<void(CommandContext&)>, 9> commands = {
@@ -156,6 +160,9 @@ Form1::Form1(MessageBoxService& messageBox, CommonDialog& commonDialog, Printer&
         button->setObjectName(QStringLiteral("Command%1").arg(design.number));
         button->setGeometry(WindowPlacement::fromTwips(design.twips));
         button->setToolTip(QString::fromLatin1(design.toolTip));
+        // Screen readers say the caption and, asked for more, what the tool tip says.
+        button->setAccessibleName(button->text());
+        button->setAccessibleDescription(button->toolTip());
         button->setAutoDefault(false);
         button->setDefault(false);
         const std::function<void(CommandContext&)> command = commands[design.number - 1];
@@ -173,6 +180,8 @@ Form1::Form1(MessageBoxService& messageBox, CommonDialog& commonDialog, Printer&
             c.text2->setGeometry(WindowPlacement::fromTwips(QRect(6120, 5880, 2895, 285)));
             c.text2->setToolTip(
                 QStringLiteral("Choose a unique keyword to encrypt/decrypt your text.  The longer the better."));
+            c.text2->setAccessibleName(QStringLiteral("Keyword"));
+            c.text2->setAccessibleDescription(c.text2->toolTip());
             setTabOrder(previous, c.text2);
             previous = c.text2;
         }

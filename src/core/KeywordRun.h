@@ -1,12 +1,7 @@
 #pragma once
 
+#include "CpuPaths.h"
 #include "Text.h"
-
-// The cipher's hand-written SSE2 paths; KRELVO_PORTABLE_CIPHER builds the plain C++ ones instead, so that
-// they can be tested on machines that have SSE2.
-#if defined(__SSE2__) && !defined(KRELVO_PORTABLE_CIPHER)
-#define KRELVO_CIPHER_SSE2 1
-#endif
 
 // The keyword written out often enough that a loop can read a long run of it without wrapping every few
 // characters. Its length is a whole number of keywords, so position p in it stands for p mod K as well.

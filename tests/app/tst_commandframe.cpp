@@ -25,6 +25,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <new>
+#include <system_error>
 
 namespace {
 
@@ -76,6 +78,8 @@ private slots:
     void closeDuringACommandIsRefused();
     void dialogsOfTheCommandStillTakeInput();
     void unexpectedErrorLeavesTheWindowUsable();
+    void exceptionsOtherThanFailure_data();
+    void exceptionsOtherThanFailure();
 
 private:
     std::unique_ptr<WindowFixture> m_fixture;
@@ -212,7 +216,7 @@ void TestCommandFrame::busyPointerLeavesTheApplicationCursorAlone() {
 // window, the ordinary arrow over the box and the dialog; afterwards nothing is left overridden.
 void TestCommandFrame::dialogsShowTheArrowOverTheBusyWindow() {
     QtMessageBoxService realMessages;
-    QtDialogService realDialogs;
+    QtDialogService realDialogs(QtDialogService::FileDialogs::QtWidgets);
     CommonDialog commonDialog(realDialogs);
     Form1 window(realMessages, commonDialog, m_fixture->printer);
     window.show();
@@ -245,16 +249,18 @@ void TestCommandFrame::dialogsShowTheArrowOverTheBusyWindow() {
     answer.start(20);
     QTimer safety;
     safety.setSingleShot(true);
-    connect(&safety, &QTimer::timeout, [] {
-        if (QWidget* modal = QApplication::activeModalWidget())
+    connect(&safety, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        seen.append(QStringLiteral("still open: ") + (modal ? modal->metaObject()->className() : "nothing modal"));
+        if (modal)
             static_cast<QDialog*>(modal)->reject();
     });
-    safety.start(10000);
+    safety.start(20000);
 
     window.command(1)->click();
     answer.stop();
 
-    QVERIFY(safety.isActive());
+    QVERIFY2(safety.isActive(), qPrintable(seen.join(QLatin1Char(';'))));
     const QString arrowOverWait = QStringLiteral(" %1 %2 0").arg(Qt::ArrowCursor).arg(Qt::WaitCursor);
     QCOMPARE(seen, (QStringList{"box" + arrowOverWait, "dialog" + arrowOverWait, "box" + arrowOverWait}));
     QVERIFY(QFile::exists(path));
@@ -437,12 +443,77 @@ void TestCommandFrame::dialogsOfTheCommandStillTakeInput() {
 void TestCommandFrame::unexpectedErrorLeavesTheWindowUsable() {
     QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("too early")));
     QVERIFY(form().commandRunner().run([this] {
-        form().context().setMousePointer(11);
+        form().context().setMousePointer(BusyPointer::Hourglass);
         throw Failure("too early");
     }));
-    QCOMPARE(form().context().mousePointer(), 0);
+    QCOMPARE(form().context().mousePointer(), BusyPointer::Default);
+    QCOMPARE(m_fixture->messageLog(),
+             QStringList{"Attention|OK|" + CommandRunner::couldNotFinishPrompt(QStringLiteral("too early"))});
     QVERIFY(!form().commandRunner().isRunning());
     QVERIFY(form().commandRunner().run([] {}));
+}
+
+void TestCommandFrame::exceptionsOtherThanFailure_data() {
+    QTest::addColumn<int>("button");
+    QTest::addColumn<QString>("throwAt");  // "save dialog", or the start of a message box's prompt
+    QTest::addColumn<bool>("outOfMemory"); // else a std::system_error
+    QTest::addColumn<int>("pointerThen");
+
+    QTest::newRow("encrypt typed text, out of memory at the save dialog") << 1 << "save dialog" << true << 11;
+    QTest::newRow("encrypt typed text, a system error at the save dialog") << 1 << "save dialog" << false << 11;
+    QTest::newRow("encrypt a text file, out of memory at the question") << 2 << "Click OK" << true << 11;
+    QTest::newRow("decrypt, out of memory at the question") << 3 << "Click OK" << true << 11;
+    QTest::newRow("decrypt, a system error at the save dialog") << 3 << "save dialog" << false << 0;
+    QTest::newRow("save, out of memory at the save dialog") << 4 << "save dialog" << true << 0;
+}
+
+// Running out of memory, or a system error such as a thread that cannot start, is no Failure: it still runs the
+// command's clean-up, restores the pointer and the bar, and tells the user once.
+void TestCommandFrame::exceptionsOtherThanFailure() {
+    QFETCH(int, button);
+    QFETCH(QString, throwAt);
+    QFETCH(bool, outOfMemory);
+    QFETCH(int, pointerThen);
+
+    WindowFixture& rig = *m_fixture;
+    rig.write("in.txt", "Hi\r\n");
+    rig.write("in.kr5", encryptedFile("479,512,420,417,"));
+    rig.context.setText("Hi");
+    rig.form.Text2()->setText(QStringLiteral("k"));
+    rig.presetBar();
+    rig.answerDialogs({button == 3 ? "in.kr5" : "in.txt", "out"});
+    int pointerAtThrow = -1;
+    const auto fail = [&] {
+        pointerAtThrow = rig.context.mousePointer();
+        if (outOfMemory)
+            throw std::bad_alloc();
+        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    };
+    rig.dialogs.onShow([&](const DialogRequest& request) {
+        if (throwAt == QLatin1String("save dialog") && request.kind == DialogRequest::Save)
+            fail();
+    });
+    rig.messages.onShow([&](const FakeMessageBoxService::Call& call) {
+        if (call.prompt.startsWith(throwAt))
+            fail();
+    });
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("Krelvo: a command")));
+
+    rig.click(button);
+
+    QCOMPARE(pointerAtThrow, pointerThen);
+    const QString expected =
+        outOfMemory ? CommandRunner::outOfMemoryPrompt()
+                    : CommandRunner::couldNotFinishPrompt(QString::fromLocal8Bit(
+                          std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again)).what()));
+    QCOMPARE(rig.messageLog().last(), "Attention|OK|" + expected);
+    QCOMPARE(rig.messageLog().count("Attention|OK|" + expected), 1);
+    QVERIFY(!rig.exists("out"));
+    QCOMPARE(rig.context.mousePointer(), BusyPointer::Default);
+    QCOMPARE(rig.form.cursor().shape(), Qt::ArrowCursor);
+    QCOMPARE(rig.bar(), 0);
+    QVERIFY(!rig.form.commandRunner().isRunning());
+    QVERIFY(rig.form.commandRunner().run([] {}));
 }
 
 QTEST_MAIN(TestCommandFrame)

@@ -55,6 +55,10 @@ void TestDecryptFile::paths_data() {
     QTest::newRow("digits after the last comma are dropped")
         << encryptedFile("479,512,420,417,99") << "k" << ok << inOut << fullRun << fullRunPointers << 2
         << QByteArray("Hi\r\n") << 0 << QByteArray("Hi\r\n\r\n");
+    // Files made before encryption refused such keywords were made with "?" for each character: they still open.
+    QTest::newRow("keyword outside the code page opens a file made with it")
+        << encryptedFile("435,468,376,373,") << QString::fromUtf8("\u043f\u0430\u0440\u043e\u043b\u044c") << ok << inOut
+        << fullRun << fullRunPointers << 2 << QByteArray("Hi\r\n") << 0 << QByteArray("Hi\r\n\r\n");
     QTest::newRow("empty keyword") << hiWithK << "" << ok << inOut << QStringList{keywordFirst} << QList<int>{0} << 0
                                    << old << 370 << none;
     QTest::newRow("cancel in the open dialog")

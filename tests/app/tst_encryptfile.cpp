@@ -10,6 +10,8 @@
 
 namespace {
 const QString noKeyword = QStringLiteral("Attention|OK|You must enter a keyword before encryption can begin");
+const QString weakKeyword = QStringLiteral("Attention|OK|You must remove any characters other than Western European "
+                                           "letters, digits and signs from your keyword string!");
 const QString shownAbove = QStringLiteral("Alert!|OK|Your text file is shown above (up to 30,000 characters)");
 
 // Lines of the given lengths, each ended by CR LF, every character telling its line and column apart.
@@ -62,6 +64,9 @@ void TestEncryptFile::paths_data() {
                                      << 2 << QByteArray("\r\n") << "" << QByteArray("420,417,");
     QTest::newRow("empty keyword") << hi << "" << ok << inOut << QStringList{noKeyword} << QList<int>{0} << 0 << old
                                    << "" << QByteArray();
+    QTest::newRow("keyword outside the code page, refused before the open dialog")
+        << hi << QString::fromUtf8("\u043f\u0430\u0440\u043e\u043b\u044c") << ok << inOut << QStringList{weakKeyword}
+        << QList<int>{0} << 0 << old << QString::fromUtf8("\u043f\u0430\u0440\u043e\u043b\u044c") << QByteArray();
     QTest::newRow("cancel in the open dialog")
         << hi << "k" << ok << QStringList{"cancel"} << QStringList() << QList<int>() << 1 << old << "k" << QByteArray();
     QTest::newRow("empty file") << QByteArray() << "k" << ok << inOut << QStringList() << QList<int>() << 1 << old

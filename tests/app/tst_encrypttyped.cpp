@@ -11,6 +11,8 @@
 
 namespace {
 const QString noKeyword = QStringLiteral("Attention|OK|You must enter a keyword before you perform encryption.");
+const QString weakKeyword = QStringLiteral("Attention|OK|You must remove any characters other than Western European "
+                                           "letters, digits and signs from your keyword string!");
 const QString noText = QStringLiteral("Attention|OK|Please enter some text to encrypt!.");
 
 QString lossWarning(const QString& count) {
@@ -58,6 +60,15 @@ void TestEncryptTyped::paths_data() {
     QTest::newRow("empty text and keyword: keyword first")
         << ""
         << "" << ok << out << QStringList{noKeyword} << false << "" << QByteArray();
+    QTest::newRow("keyword outside the code page is refused")
+        << "Hi" << QString::fromUtf8("\u043f\u0430\u0440\u043e\u043b\u044c") << ok << out << QStringList{weakKeyword}
+        << false << QString::fromUtf8("\u043f\u0430\u0440\u043e\u043b\u044c") << QByteArray();
+    QTest::newRow("one keyword character outside the code page is refused")
+        << "Hi" << QString::fromUtf8("key\u2192") << ok << out << QStringList{weakKeyword} << false
+        << QString::fromUtf8("key\u2192") << QByteArray();
+    QTest::newRow("keyword refused before the text is looked at")
+        << QString::fromUtf8("\u2192") << QString::fromUtf8("\U0001F511") << ok << out << QStringList{weakKeyword}
+        << false << QString::fromUtf8("\U0001F511") << QByteArray();
     QTest::newRow("cancel at the question")
         << "Hi"
         << "k" << QStringList{"cancel"} << out << QStringList{Prompt::encryptQuestion} << false << "k" << QByteArray();

@@ -3,8 +3,10 @@
 #include "FakeMessageBoxService.h"
 #include "FakePrinter.h"
 #include "Form1.h"
+#include "Form2.h"
 #include "WindowFixture.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QFontInfo>
 #include <QLabel>
@@ -16,6 +18,7 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTest>
+#include <QToolButton>
 
 namespace {
 
@@ -46,6 +49,8 @@ private slots:
     void textBoxLooksLikeAMultiLineTextBox();
     void boxesStartEmpty();
     void keywordEchoesAsPasswordWithToggle();
+    void accessibleNamesAndDescriptions_data();
+    void accessibleNamesAndDescriptions();
     void keywordBridge_data();
     void keywordBridge();
     void everyByteThroughTheTextBox_data();
@@ -291,6 +296,75 @@ void TestForm1::keywordEchoesAsPasswordWithToggle() {
     QCOMPARE(keyword->echoMode(), QLineEdit::Password);
     QVERIFY(keyword->displayText() != QStringLiteral("Secret"));
     QCOMPARE(form().context().keyword(), Text("Secret"));
+}
+
+void TestForm1::accessibleNamesAndDescriptions_data() {
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("control"); // objectName, or "show keyword" for the button inside Text2
+    QTest::addColumn<int>("role");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("description");
+
+    const auto row = [](const char* window, const char* control, QAccessible::Role role, const QString& name,
+                        const QString& description) {
+        QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(window, control)))
+            << window << control << int(role) << name << description;
+    };
+    row("Form1", "Text1", QAccessible::EditableText, "Text",
+        "Type in or paste in text you would like to encrypt.  Limit 30000 characters.  Also displays all or part of "
+        "file you may be encrypting.");
+    row("Form1", "Text2", QAccessible::EditableText, "Keyword",
+        "Choose a unique keyword to encrypt/decrypt your text.  The longer the better.");
+    // A toggle: screen readers announce it as checkable, with its state.
+    row("Form1", "show keyword", QAccessible::CheckBox, "Show keyword",
+        "The keyword is hidden; press to show it as typed.");
+    row("Form1", "ProgressBar1", QAccessible::ProgressBar, "Progress",
+        "Show the progress of the program.  Long files take a long time to encrypt or decrypt.");
+    row("Form1", "Command1", QAccessible::Button, "Encrypt text typed in window above",
+        "Click here to encrypt the typed in or pasted in text above.");
+    row("Form1", "Command2", QAccessible::Button, "Load and encrypt a *.txt file", "Select a text file to encrypt");
+    row("Form1", "Command3", QAccessible::Button, "Load and decrypt a *.kr5 file",
+        "Select a file previously created by Krelvo5 to decrypt.  ");
+    row("Form1", "Command4", QAccessible::Button, "Save the above text in a .txt file",
+        "Saves the text in the above text box into a text file.");
+    row("Form1", "Command5", QAccessible::Button, "Print the text above", "Prints the above text box.");
+    row("Form1", "Command6", QAccessible::Button, "Clear the both text boxes",
+        "Clears the above text box and the keyword box.");
+    row("Form1", "Command7", QAccessible::Button, "Instructions and more!", "How to use the program");
+    row("Form1", "Command8", QAccessible::Button, "Exit", "Exit the program.");
+    row("Form1", "Command9", QAccessible::Button, "R",
+        "Reformats the text above so that when printing it won't print off the side of the page (on some "
+        "printers).");
+    row("Form2", "Text1", QAccessible::EditableText, "Instructions",
+        "How to use the program, and notices.  Read only.");
+    row("Form2", "Command1", QAccessible::Button, "Return to the program",
+        "Closes the instructions and shows the program's window again.");
+}
+
+// What a screen reader is told about every control of both windows.
+void TestForm1::accessibleNamesAndDescriptions() {
+    QFETCH(QString, window);
+    QFETCH(QString, control);
+    QFETCH(int, role);
+    QFETCH(QString, name);
+    QFETCH(QString, description);
+
+    QWidget* top = window == QLatin1String("Form1") ? static_cast<QWidget*>(&form()) : &form().form2();
+    QWidget* widget = nullptr;
+    if (control == QLatin1String("show keyword")) {
+        for (auto* button : form().Text2()->findChildren<QToolButton*>()) {
+            if (button->defaultAction() == form().Text2()->findChild<QAction*>(QStringLiteral("showKeyword")))
+                widget = button;
+        }
+    } else {
+        widget = top->findChild<QWidget*>(control);
+    }
+    QVERIFY(widget != nullptr);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+    QVERIFY(accessible != nullptr);
+    QCOMPARE(int(accessible->role()), role);
+    QCOMPARE(accessible->text(QAccessible::Name), name);
+    QCOMPARE(accessible->text(QAccessible::Description), description);
 }
 
 void TestForm1::keywordBridge_data() {

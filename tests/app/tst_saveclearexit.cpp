@@ -132,7 +132,7 @@ void TestSaveClearExit::saveAsksWithTheTextFilter() {
 }
 
 void TestSaveClearExit::saveThroughTheRealSaveDialog() {
-    QtDialogService realDialogs;
+    QtDialogService realDialogs(QtDialogService::FileDialogs::QtWidgets);
     CommonDialog commonDialog(realDialogs);
     Form1 form(messageBox(), commonDialog, m_fixture->printer);
     form.show();

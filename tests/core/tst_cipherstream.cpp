@@ -92,6 +92,20 @@ private slots:
             QCOMPARE(encodeInSteps(text, keyword, step), whole);
     }
 
+    // Every pair of text and keyword codes, through the vector path and the table path alike.
+    void everySumIsWrittenAsThreeDigitsAndAComma() {
+        const Text text = everyByte() + everyByte().left(15);
+        for (int k = 0; k < 256; ++k) {
+            const Text keyword(1, char(k));
+            const Text list = EncodeText(text, StretchKeyword(keyword, text.size(), {}), {});
+            QCOMPARE(list.size(), 4 * text.size());
+            for (qsizetype i = 0; i < text.size(); ++i) {
+                const int value = static_cast<unsigned char>(text[i]) + k + 300;
+                QCOMPARE(list.mid(4 * i, 4), QByteArray::number(value) + ',');
+            }
+        }
+    }
+
     void decodeAnySplit_data() {
         QTest::addColumn<Text>("list");
         QTest::addColumn<Text>("keyword");

@@ -1,0 +1,124 @@
+#include "CheckCommand.h"
+
+#include "CliContext.h"
+#include "CliError.h"
+#include "CommandLine.h"
+#include "EncryptedFileReader.h"
+#include "Failure.h"
+#include "InputSource.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace {
+
+// Reads a number list without a keyword, by the decoder's rules for a number: at least one digit, only digits,
+// no more than a single-precision number holds.
+class ListChecker {
+public:
+    // Returns false at the first number that breaks the rules.
+    bool add(const Text& piece) {
+        for (const char c : piece) {
+            ++m_position;
+            if (c != ',') {
+                ++m_length;
+                if (c < '0' || c > '9')
+                    m_notDigits = true;
+                else if (m_digits.isEmpty() && c == '0')
+                    continue;
+                else if (m_digits.size() <= 40)
+                    m_digits.append(c);
+                continue;
+            }
+            ++m_numbers;
+            if (m_length == 0)
+                return fail(QStringLiteral("is empty (a comma first, or two commas in a row)"));
+            if (m_notDigits)
+                return fail(QStringLiteral("is not a decimal number"));
+            if (m_digits.size() > 9) {
+                float value = 0;
+                const auto [ptr, error] =
+                    std::from_chars(m_digits.constData(), m_digits.constData() + m_digits.size(), value);
+                if (m_digits.size() > 40 || error != std::errc() || std::isinf(value))
+                    return fail(QStringLiteral("is too large to be read"));
+            }
+            m_length = 0;
+            m_digits.clear();
+        }
+        return true;
+    }
+
+    qint64 numbers() const { return m_numbers; }
+    // Bytes after the last comma, which decoding drops.
+    qint64 trailing() const { return m_length; }
+    const QString& problem() const { return m_problem; }
+    qint64 position() const { return m_position; }
+
+private:
+    bool fail(const QString& problem) {
+        m_problem = problem;
+        return false;
+    }
+
+    qint64 m_numbers = 0;
+    qint64 m_position = 0;
+    qint64 m_length = 0;
+    bool m_notDigits = false;
+    QByteArray m_digits;
+    QString m_problem;
+};
+
+} // namespace
+
+QString CheckCommand::help() {
+    return QStringLiteral("Usage: kr5 check INPUT\n"
+                          "\n"
+                          "Says whether INPUT is an encrypted file of this tool, how many characters it holds, and\n"
+                          "whether its number list is well formed. No keyword is needed.\n"
+                          "Exit status: 0 a well-formed encrypted file, 1 a damaged number list or a file that\n"
+                          "cannot be read, 2 usage error, 3 not an encrypted file of this tool.\n");
+}
+
+int CheckCommand::run(const QStringList& arguments, CliContext& context) {
+    QCommandLineParser parser;
+    CommandLine::addHelp(parser);
+    parser.addPositionalArgument(QStringLiteral("INPUT"), QStringLiteral("The file to check."));
+    CommandLine::parse(parser, arguments);
+    if (CommandLine::helpRequested(parser)) {
+        CommandLine::print(context.out, help());
+        return ExitDone;
+    }
+    if (parser.positionalArguments().size() != 1)
+        throw CliError(ExitUsage, QStringLiteral("check needs one input file (see --help)"));
+    InputSource input(parser.positionalArguments().first(), context);
+    EncryptedFileReader reader(input.device());
+    ListChecker checker;
+    try {
+        if (!reader.readSignature())
+            throw CliError(
+                ExitNotEncrypted,
+                QStringLiteral("%1: not a KRELVO5 encrypted file, or it has been modified").arg(input.name()));
+        for (Text piece = reader.readList(CommandLine::StepSize); !piece.isEmpty();
+             piece = reader.readList(CommandLine::StepSize)) {
+            if (!reader.listIsQuoted() && piece.contains('"'))
+                throw CliError(ExitFailed,
+                               QStringLiteral("%1: the number list contains quotation marks").arg(input.name()));
+            if (!checker.add(piece))
+                throw CliError(ExitFailed, QStringLiteral("%1: number %2 of the list (byte %3) %4")
+                                               .arg(input.name())
+                                               .arg(checker.numbers())
+                                               .arg(checker.position())
+                                               .arg(checker.problem()));
+        }
+    } catch (const Failure&) {
+        throw CliError(ExitFailed, QStringLiteral("%1: ends before its number list").arg(input.name()));
+    }
+    QString report =
+        QStringLiteral("%1: a KRELVO5 encrypted file holding %2 characters; its number list is well formed")
+            .arg(input.name())
+            .arg(checker.numbers());
+    if (checker.trailing() > 0)
+        report += QStringLiteral(" (%1 bytes after the last comma are ignored)").arg(checker.trailing());
+    CommandLine::print(context.out, report + QLatin1Char('\n'));
+    return ExitDone;
+}

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QStringList>
+
+struct CliContext;
+
+// kr5 check INPUT: whether INPUT is an encrypted file of this tool, how many characters it holds and whether
+// its number list is well formed; no keyword needed.
+class CheckCommand {
+public:
+    static int run(const QStringList& arguments, CliContext& context);
+    static QString help();
+};

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QIODevice>
+
+class KeywordTerminal;
+
+// What a command talks to: standard input, output and error, and the terminal. The program hands in the real
+// ones; tests hand in buffers and a scripted terminal, and run commands in-process.
+struct CliContext {
+    QIODevice* in = nullptr;
+    QIODevice* out = nullptr;
+    QIODevice* err = nullptr;
+    bool outIsTerminal = false;
+    bool errIsTerminal = false;
+    // Asks for the keyword without echo; nullptr when there is no terminal.
+    KeywordTerminal* terminal = nullptr;
+};

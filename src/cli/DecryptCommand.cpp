@@ -1,0 +1,123 @@
+#include "DecryptCommand.h"
+
+#include "CipherDecoder.h"
+#include "CliContext.h"
+#include "CliError.h"
+#include "CommandLine.h"
+#include "EncryptedFileReader.h"
+#include "Failure.h"
+#include "InputSource.h"
+#include "KeywordSource.h"
+#include "OutputSink.h"
+#include "ProgressMeter.h"
+#include "StreamOptions.h"
+
+namespace {
+
+QString problemText(const CipherDecoder& decoder) {
+    switch (decoder.problem()) {
+    case CipherDecoder::Problem::BelowZero:
+        return QStringLiteral("decodes to a character code below 0: wrong keyword");
+    case CipherDecoder::Problem::EmptyNumber:
+        return QStringLiteral("is empty (a comma first, or two commas in a row)");
+    case CipherDecoder::Problem::NotANumber:
+        return QStringLiteral("is not a decimal number");
+    case CipherDecoder::Problem::TooLarge:
+        return QStringLiteral("is too large to be read");
+    case CipherDecoder::Problem::KeywordTooShort:
+    case CipherDecoder::Problem::None:
+        break;
+    }
+    return QStringLiteral("cannot be decoded");
+}
+
+} // namespace
+
+QString DecryptCommand::help() {
+    return QStringLiteral(
+        "Usage: kr5 decrypt [--binary] [--keyword-file FILE | --keyword-fd N] [-o OUTPUT] [--quiet] [INPUT]\n"
+        "\n"
+        "Decrypts the .kr5 file INPUT (standard input when omitted or -) to OUTPUT or standard output. By default\n"
+        "the output is the file the window's \"Load and decrypt\" saves: the decoded text followed by CR LF;\n"
+        "--binary writes exactly the decoded bytes.\n"
+        "\n"
+        "  --binary             write the decoded bytes only\n"
+        "  --keyword-file FILE  the keyword is the first line of FILE\n"
+        "  --keyword-fd N       the keyword is the first line read from file descriptor N\n"
+        "  -o, --output OUTPUT  write OUTPUT atomically: it appears only when complete (- for standard output)\n"
+        "  -q, --quiet          no progress bar\n"
+        "  -h, --help           show this help\n"
+        "\n"
+        "Without --keyword-file or --keyword-fd the keyword is asked on the terminal, without echo.\n"
+        "Decrypted text is not written to a terminal unless -o - asks for it. Written to standard output, the\n"
+        "first part of the text may already be out when a failure is found further on; -o never leaves a\n"
+        "partial file.\n"
+        "Exit status: 0 done, 1 failure (unreadable number, wrong keyword detected, cannot read or write),\n"
+        "2 usage error or refused keyword, 3 not an encrypted file of this tool.\n");
+}
+
+int DecryptCommand::run(const QStringList& arguments, CliContext& context) {
+    QCommandLineParser parser;
+    StreamOptions::add(parser);
+    CommandLine::parse(parser, arguments);
+    if (CommandLine::helpRequested(parser)) {
+        CommandLine::print(context.out, help());
+        return ExitDone;
+    }
+    const StreamOptions options(parser);
+    InputSource input(options.input, context);
+    EncryptedFileReader reader(input.device());
+    try {
+        if (!reader.readSignature())
+            throw CliError(
+                ExitNotEncrypted,
+                QStringLiteral("%1: not a KRELVO5 encrypted file, or it has been modified").arg(input.name()));
+    } catch (const Failure&) {
+        throw CliError(ExitFailed, QStringLiteral("%1: ends before its number list").arg(input.name()));
+    }
+    OutputSink output(options.output, context, QStringLiteral("decrypted text"));
+    const Text keyword = KeywordSource::read(parser, context, false);
+
+    CipherDecoder decoder(keyword);
+    Text text;
+    ProgressMeter progress(context.err, !options.quiet && context.errIsTerminal, input.size());
+    qint64 listBytes = 0;
+    for (;;) {
+        Text piece;
+        try {
+            piece = reader.readList(CommandLine::StepSize);
+        } catch (const Failure& failure) {
+            throw CliError(ExitFailed, QStringLiteral("%1: %2").arg(
+                                           input.name(), listBytes == 0 ? QStringLiteral("ends before its number list")
+                                                                        : QString::fromStdString(failure.what())));
+        }
+        if (piece.isEmpty())
+            break;
+        if (!reader.listIsQuoted() && piece.contains('"'))
+            throw CliError(ExitFailed,
+                           QStringLiteral("%1: the number list contains quotation marks").arg(input.name()));
+        text.resize(0);
+        try {
+            decoder.decode(piece.constData(), piece.size(), text);
+        } catch (const Failure&) {
+            output.write(text); // what came before the failing number, as any stream tool writes it
+            throw CliError(ExitFailed, QStringLiteral("%1: number %2 of the list (byte %3) %4")
+                                           .arg(input.name())
+                                           .arg(decoder.failedNumber())
+                                           .arg(decoder.failedAt() + 1)
+                                           .arg(problemText(decoder)));
+        }
+        output.write(text);
+        listBytes += piece.size();
+        progress.update(input.device().pos());
+    }
+    if (listBytes == 0 && !options.binary)
+        throw CliError(ExitFailed, QStringLiteral("%1: the number list is empty: there is nothing to decrypt "
+                                                  "(--binary decrypts it to an empty output)")
+                                       .arg(input.name()));
+    if (!options.binary)
+        output.write("\r\n");
+    output.commit();
+    progress.finish();
+    return ExitDone;
+}

@@ -1,0 +1,103 @@
+#include "DevTtyTerminal.h"
+
+#include <csignal>
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+// The longest keyword line read; the rest of a longer line is dropped.
+constexpr qsizetype MaxLine = 1 << 20;
+
+// What the signal handlers need to put the terminal back: plain data, set before echo goes off.
+volatile sig_atomic_t g_restoreFd = -1;
+termios g_saved;
+
+void restoreAndReraise(int signal) {
+    if (g_restoreFd >= 0)
+        tcsetattr(g_restoreFd, TCSANOW, &g_saved);
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+// Echo off for its lifetime, with the signal handlers in place.
+class EchoOff {
+public:
+    explicit EchoOff(int fd) : m_fd(fd) {
+        if (tcgetattr(fd, &g_saved) != 0)
+            return;
+        termios quiet = g_saved;
+        quiet.c_lflag &= ~tcflag_t(ECHO);
+        g_restoreFd = fd;
+        for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+            struct sigaction action = {};
+            action.sa_handler = restoreAndReraise;
+            sigemptyset(&action.sa_mask);
+            sigaction(signal, &action, &m_previous[index(signal)]);
+        }
+        tcsetattr(fd, TCSAFLUSH, &quiet);
+    }
+    ~EchoOff() {
+        if (g_restoreFd < 0)
+            return;
+        tcsetattr(m_fd, TCSANOW, &g_saved);
+        g_restoreFd = -1;
+        for (int signal : {SIGINT, SIGTERM, SIGHUP})
+            sigaction(signal, &m_previous[index(signal)], nullptr);
+    }
+    EchoOff(const EchoOff&) = delete;
+    EchoOff& operator=(const EchoOff&) = delete;
+
+private:
+    static int index(int signal) { return signal == SIGINT ? 0 : signal == SIGTERM ? 1 : 2; }
+    int m_fd;
+    struct sigaction m_previous[3] = {};
+};
+
+void writeAll(int fd, const QByteArray& bytes) {
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n <= 0)
+            return;
+        done += n;
+    }
+}
+
+} // namespace
+
+DevTtyTerminal::DevTtyTerminal() : m_fd(::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC)) {}
+
+DevTtyTerminal::~DevTtyTerminal() {
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+std::optional<QByteArray> DevTtyTerminal::askHidden(const QString& prompt) {
+    if (m_fd < 0)
+        return std::nullopt;
+    QByteArray line;
+    bool ended = false;
+    {
+        // Echo goes off before the prompt shows, so that nothing typed after the prompt is ever echoed.
+        EchoOff echoOff(m_fd);
+        writeAll(m_fd, prompt.toUtf8());
+        char c;
+        for (;;) {
+            const ssize_t n = ::read(m_fd, &c, 1);
+            if (n <= 0)
+                break;
+            if (c == '\n' || c == '\r') {
+                ended = true;
+                break;
+            }
+            if (line.size() < MaxLine)
+                line.append(c);
+        }
+    }
+    writeAll(m_fd, "\n"); // the typed line was not echoed, nor was its line end
+    if (!ended && line.isEmpty())
+        return std::nullopt;
+    return line;
+}

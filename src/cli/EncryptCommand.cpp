@@ -1,0 +1,101 @@
+#include "EncryptCommand.h"
+
+#include "CipherEncoder.h"
+#include "CliContext.h"
+#include "CliError.h"
+#include "CommandLine.h"
+#include "EncryptedFile.h"
+#include "Failure.h"
+#include "InputSource.h"
+#include "KeywordSource.h"
+#include "LineEndConverter.h"
+#include "OutputSink.h"
+#include "ProgressMeter.h"
+#include "StreamOptions.h"
+
+QString EncryptCommand::help() {
+    return QStringLiteral(
+        "Usage: kr5 encrypt [--binary] [--keyword-file FILE | --keyword-fd N] [-o OUTPUT] [--quiet] [INPUT]\n"
+        "\n"
+        "Encrypts INPUT (standard input when omitted or -) into a .kr5 file, written to OUTPUT or standard output.\n"
+        "By default every line of the text, ended by CR LF, LF or CR, is ended by CR LF, exactly as the window's\n"
+        "\"Load and encrypt a *.txt file\" does; --binary encrypts the exact bytes.\n"
+        "\n"
+        "  --binary             encrypt the input's bytes unchanged\n"
+        "  --keyword-file FILE  the keyword is the first line of FILE\n"
+        "  --keyword-fd N       the keyword is the first line read from file descriptor N\n"
+        "  -o, --output OUTPUT  write OUTPUT atomically: it appears only when complete (- for standard output)\n"
+        "  -q, --quiet          no progress bar\n"
+        "  -h, --help           show this help\n"
+        "\n"
+        "Without --keyword-file or --keyword-fd the keyword is asked twice on the terminal, without echo.\n"
+        "The keyword is read as UTF-8 and must be made of Windows-1252 characters, without a double quote.\n"
+        "Encrypted data is not written to a terminal unless -o - asks for it.\n"
+        "Exit status: 0 done, 1 failure, 2 usage error or refused keyword.\n");
+}
+
+int EncryptCommand::run(const QStringList& arguments, CliContext& context) {
+    QCommandLineParser parser;
+    StreamOptions::add(parser);
+    CommandLine::parse(parser, arguments);
+    if (CommandLine::helpRequested(parser)) {
+        CommandLine::print(context.out, help());
+        return ExitDone;
+    }
+    const StreamOptions options(parser);
+    InputSource input(options.input, context);
+    OutputSink output(options.output, context, QStringLiteral("encrypted data"));
+    const Text keyword = KeywordSource::read(parser, context, true);
+
+    CipherEncoder encoder(keyword);
+    LineEndConverter lines;
+    Text block(CommandLine::StepSize, Qt::Uninitialized);
+    Text converted;
+    Text list;
+    bool headerWritten = false;
+    // The header waits for the first text, so that an empty input in the default mode leaves nothing behind.
+    const auto encode = [&](const char* text, qint64 size) {
+        if (!headerWritten) {
+            output.write(QByteArray("\"") + SignatureLine + "\"\r\n\"");
+            headerWritten = true;
+        }
+        list.resize(4 * size);
+        encoder.encode(text, size, list.data());
+        output.write(list);
+    };
+
+    ProgressMeter progress(context.err, !options.quiet && context.errIsTerminal, input.size());
+    qint64 done = 0;
+    for (;;) {
+        const qint64 got = input.device().read(block.data(), block.size());
+        if (got < 0)
+            throw CliError(ExitFailed,
+                           QStringLiteral("%1: cannot read: %2").arg(input.name(), input.device().errorString()));
+        if (got == 0)
+            break;
+        if (options.binary) {
+            encode(block.constData(), got);
+        } else {
+            converted.resize(0);
+            lines.convert(block.constData(), got, converted);
+            encode(converted.constData(), converted.size());
+        }
+        done += got;
+        progress.update(done);
+    }
+    if (!options.binary) {
+        converted.resize(0);
+        try {
+            lines.finish(converted);
+        } catch (const Failure&) {
+            throw CliError(ExitFailed, QStringLiteral("%1: is empty: there is no text to encrypt (--binary encrypts "
+                                                      "an empty input)")
+                                           .arg(input.name()));
+        }
+    }
+    encode(converted.constData(), converted.size());
+    output.write("\"\r\n");
+    output.commit();
+    progress.finish();
+    return ExitDone;
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QStringList>
+
+struct CliContext;
+
+// kr5 encrypt [--binary] [--keyword-file FILE | --keyword-fd N] [-o OUTPUT] [--quiet] [INPUT]
+// Writes the .kr5 file the window writes for the same text file and keyword; with --binary the input's exact
+// bytes are encrypted.
+class EncryptCommand {
+public:
+    // `arguments` starts with the command's name. Returns the exit status; throws CliError.
+    static int run(const QStringList& arguments, CliContext& context);
+    static QString help();
+};

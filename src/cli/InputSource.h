@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QFile>
+#include <QString>
+#include <memory>
+
+struct CliContext;
+
+// The input of a command: the named file, or standard input for "-" or no name.
+class InputSource {
+public:
+    // Throws CliError (status 1) when the file cannot be opened.
+    InputSource(const QString& path, CliContext& context);
+
+    QIODevice& device() { return *m_device; }
+    // How messages name it.
+    const QString& name() const { return m_name; }
+    // Its size in bytes, or -1 when it is not known in advance (a pipe, a terminal).
+    qint64 size() const;
+
+private:
+    std::unique_ptr<QFile> m_file;
+    QIODevice* m_device = nullptr;
+    QString m_name;
+};

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+// Asks for a line on the terminal without showing what is typed.
+class KeywordTerminal {
+public:
+    virtual ~KeywordTerminal() = default;
+    // The line typed after `prompt`, without its line end; std::nullopt when the terminal is gone or the input
+    // ended first.
+    virtual std::optional<QByteArray> askHidden(const QString& prompt) = 0;
+};

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QStringList>
+
+struct CliContext;
+
+// The kr5 program without its process: picks the subcommand, runs it, and turns every CliError into one line on
+// standard error and its exit status.
+class Kr5 {
+public:
+    // `arguments` as the program got them, its own name first.
+    static int run(const QStringList& arguments, CliContext& context);
+    static QString help();
+};

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QCommandLineParser>
+#include <QString>
+
+// The options encrypt and decrypt share, set up on a parser and read back after parsing.
+class StreamOptions {
+public:
+    static void add(QCommandLineParser& parser);
+
+    explicit StreamOptions(const QCommandLineParser& parser);
+    bool binary = false;
+    bool quiet = false;
+    QString output; // null without -o
+    QString input;  // empty or "-" for standard input
+};

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "../../core/support/FixtureFolder.h"
+#include "CliContext.h"
+#include "EncryptedFile.h"
+#include "KeywordTerminal.h"
+#include "Kr5.h"
+
+#include <QBuffer>
+#include <QStringList>
+#include <deque>
+
+// A terminal that answers the prompts from a list and records them.
+class ScriptedTerminal : public KeywordTerminal {
+public:
+    explicit ScriptedTerminal(QList<QByteArray> answers) : m_answers(answers.begin(), answers.end()) {}
+    std::optional<QByteArray> askHidden(const QString& prompt) override {
+        prompts.append(prompt);
+        if (m_answers.empty())
+            return std::nullopt;
+        QByteArray answer = m_answers.front();
+        m_answers.pop_front();
+        return answer;
+    }
+    QStringList prompts;
+
+private:
+    std::deque<QByteArray> m_answers;
+};
+
+struct Kr5Run {
+    int status = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+// Runs kr5 in-process with buffers as standard input, output and error.
+inline Kr5Run runKr5(const QStringList& arguments, QByteArray input = {}, KeywordTerminal* terminal = nullptr,
+                     bool outIsTerminal = false) {
+    QBuffer in(&input);
+    QByteArray outBytes, errBytes;
+    QBuffer out(&outBytes), err(&errBytes);
+    in.open(QIODevice::ReadOnly);
+    out.open(QIODevice::WriteOnly);
+    err.open(QIODevice::WriteOnly);
+    CliContext context;
+    context.in = &in;
+    context.out = &out;
+    context.err = &err;
+    context.outIsTerminal = outIsTerminal;
+    context.terminal = terminal;
+    Kr5Run run;
+    run.status = Kr5::run(QStringList{QStringLiteral("kr5")} + arguments, context);
+    run.out = outBytes;
+    run.err = errBytes;
+    return run;
+}
+
+// An encrypted file's bytes around a cipher list, as the window writes them.
+inline QByteArray encryptedFileBytes(const QByteArray& list) {
+    return QByteArray("\"") + SignatureLine + "\"\r\n\"" + list + "\"\r\n";
+}

@@ -1,0 +1,232 @@
+// kr5 as a real program, for what buffers cannot show: pipes, a keyword through a file descriptor, files left
+// on disk, and the keyword prompt on a pseudo-terminal.
+#include "Kr5Harness.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTest>
+#include <QThread>
+
+#include <csignal>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+const QString Program = QStringLiteral(KR5_PROGRAM);
+
+struct ShellRun {
+    int status = -1;
+    QByteArray err;
+};
+
+// Runs a shell command line with $KR5 set to the program.
+ShellRun shell(const QString& commandLine) {
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("KR5"), Program);
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), commandLine});
+    if (!process.waitForFinished(60000))
+        qFatal("kr5 did not finish");
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardError()};
+}
+
+// kr5 on a pseudo-terminal: answers each prompt in turn and collects everything the terminal shows.
+class PtySession {
+public:
+    explicit PtySession(const QStringList& arguments) {
+        m_pid = forkpty(&m_master, nullptr, nullptr, nullptr);
+        if (m_pid == 0) {
+            QList<QByteArray> bytes;
+            for (const QString& argument : arguments)
+                bytes.append(argument.toLocal8Bit());
+            std::vector<char*> argv;
+            const QByteArray program = Program.toLocal8Bit();
+            argv.push_back(const_cast<char*>(program.constData()));
+            for (QByteArray& b : bytes)
+                argv.push_back(b.data());
+            argv.push_back(nullptr);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+    }
+    ~PtySession() {
+        if (m_master >= 0)
+            close(m_master);
+        if (m_pid > 0 && !m_reaped) {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+
+    bool started() const { return m_pid > 0; }
+
+    // Reads until `text` has been shown, or for at most 20 seconds.
+    bool waitFor(const QByteArray& text) {
+        QElapsedTimer clock;
+        clock.start();
+        while (!m_shown.contains(text) && clock.elapsed() < 20000)
+            readFor(100);
+        return m_shown.contains(text);
+    }
+    void type(const QByteArray& bytes) { QCOMPARE(write(m_master, bytes.constData(), bytes.size()), bytes.size()); }
+    bool echoIsOn() {
+        termios settings{};
+        return tcgetattr(m_master, &settings) == 0 && (settings.c_lflag & ECHO);
+    }
+    // Waits for the end of the program and returns its wait status.
+    int finish() {
+        int status = 0;
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 20000) {
+            readFor(100);
+            if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
+                m_reaped = true;
+                return status;
+            }
+        }
+        return -1;
+    }
+    const QByteArray& shown() const { return m_shown; }
+
+private:
+    void readFor(int ms) {
+        pollfd fd{m_master, POLLIN, 0};
+        if (poll(&fd, 1, ms) > 0) {
+            char buffer[4096];
+            const ssize_t n = read(m_master, buffer, sizeof buffer);
+            if (n > 0) {
+                m_shown.append(buffer, n);
+                return;
+            }
+        }
+        // The program closed the terminal, or nothing came: do not spin.
+        QThread::msleep(10);
+    }
+
+    int m_master = -1;
+    pid_t m_pid = -1;
+    bool m_reaped = false;
+    QByteArray m_shown;
+};
+
+} // namespace
+
+class TestKr5Process : public QObject {
+    Q_OBJECT
+
+private:
+    FixtureFolder m_folder{QString()};
+    QString m_keyFile;
+    QString m_plain;
+    QByteArray m_text;
+
+private slots:
+    void initTestCase() {
+        QVERIFY(m_folder.isValid());
+        m_keyFile = m_folder.fixture("s3cret word\n");
+        for (int i = 0; i < 40000; ++i)
+            m_text += "line " + QByteArray::number(i) + (i % 3 ? "\r\n" : "\n");
+        m_plain = m_folder.fixture(m_text);
+    }
+
+    void pipeRoundTrip_data() {
+        QTest::addColumn<QString>("mode");
+        QTest::newRow("default") << QString();
+        QTest::newRow("binary") << QStringLiteral("--binary");
+    }
+
+    void pipeRoundTrip() {
+        QFETCH(QString, mode);
+        const QString out = m_folder.filePath(QStringLiteral("piped") + mode);
+        const ShellRun run = shell(QStringLiteral("\"$KR5\" encrypt %1 --keyword-file '%2' < '%3' | "
+                                                  "\"$KR5\" decrypt %1 --keyword-file '%2' > '%4'")
+                                       .arg(mode, m_keyFile, m_plain, out));
+        QCOMPARE(run.status, 0);
+        QCOMPARE(run.err, QByteArray());
+        QByteArray expected = m_text;
+        if (mode.isEmpty())
+            expected = QByteArray(m_text).replace("\r\n", "\n").replace("\n", "\r\n") + "\r\n";
+        QVERIFY(bytesOf(out) == expected);
+    }
+
+    void keywordFromFileDescriptor() {
+        const QString encrypted = m_folder.filePath(QStringLiteral("fd.kr5"));
+        const QString decrypted = m_folder.filePath(QStringLiteral("fd.bin"));
+        const ShellRun run =
+            shell(QStringLiteral(
+                      "\"$KR5\" encrypt --binary --keyword-fd 3 -o '%1' '%2' 3< '%3' && "
+                      "printf 's3cret word\\nnot read' | \"$KR5\" decrypt --binary --keyword-fd 4 -o '%4' '%1' 4<&0")
+                      .arg(encrypted, m_plain, m_keyFile, decrypted));
+        QCOMPARE(run.status, 0);
+        QVERIFY(bytesOf(decrypted) == m_text);
+        const ShellRun closed = shell(QStringLiteral("\"$KR5\" decrypt --keyword-fd 9 '%1' >/dev/null").arg(encrypted));
+        QCOMPARE(closed.status, 2);
+        QVERIFY2(closed.err.contains("file descriptor 9: cannot read the keyword"), closed.err.constData());
+    }
+
+    // A failure after part of the output was written: nothing of it on disk with -o, the earlier file intact.
+    void failureLeavesNoFile() {
+        const QString encrypted = m_folder.filePath(QStringLiteral("late.kr5"));
+        QVERIFY(shell(QStringLiteral("\"$KR5\" encrypt --binary --keyword-file '%1' -o '%2' '%3'")
+                          .arg(m_keyFile, encrypted, m_plain))
+                    .status == 0);
+        // A number near the end that no keyword decodes: the list fails after megabytes of good text.
+        QByteArray file = bytesOf(encrypted);
+        file.insert(file.size() - 3, "0,");
+        const QString damaged = m_folder.fixture(file);
+        const QString target = m_folder.filePath(QStringLiteral("late.txt"));
+        QFile earlier(target);
+        QVERIFY(earlier.open(QIODevice::WriteOnly));
+        earlier.write("earlier");
+        earlier.close();
+        const ShellRun run =
+            shell(QStringLiteral("\"$KR5\" decrypt --keyword-file '%1' -o '%2' '%3'").arg(m_keyFile, target, damaged));
+        QCOMPARE(run.status, 1);
+        QVERIFY2(run.err.contains("decodes to a character code below 0"), run.err.constData());
+        QCOMPARE(bytesOf(target), QByteArray("earlier"));
+        QCOMPARE(QDir(m_folder.path()).entryList({"late.txt*"}, QDir::Files | QDir::Hidden), QStringList{"late.txt"});
+    }
+
+    // The prompt on the terminal: asked twice, never echoed, echo back on afterwards.
+    void terminalPromptWithoutEcho() {
+        const QString target = m_folder.filePath(QStringLiteral("prompted.kr5"));
+        PtySession session({QStringLiteral("encrypt"), QStringLiteral("-o"), target, m_plain});
+        QVERIFY(session.started());
+        QVERIFY2(session.waitFor("Keyword: "), session.shown().constData());
+        session.type("s3cret word\n");
+        QVERIFY2(session.waitFor("Keyword again: "), session.shown().constData());
+        session.type("s3cret word\n");
+        const int status = session.finish();
+        QVERIFY2(WIFEXITED(status), qPrintable(QStringLiteral("wait status %1: ").arg(status) + session.shown()));
+        QCOMPARE(WEXITSTATUS(status), 0);
+        QVERIFY2(!session.shown().contains("s3cret"), session.shown().constData());
+        QVERIFY(session.echoIsOn());
+
+        const Kr5Run expected = runKr5({"encrypt", "--keyword-file", m_keyFile, m_plain});
+        QVERIFY(bytesOf(target) == expected.out);
+    }
+
+    // Ctrl-C at the prompt ends the program by the signal, and the terminal echoes again.
+    void interruptedPromptRestoresEcho() {
+        PtySession session({QStringLiteral("decrypt"), QStringLiteral("-o"), m_folder.filePath("never.txt"),
+                            m_folder.fixture(encryptedFileBytes("500,"))});
+        QVERIFY(session.started());
+        QVERIFY(session.waitFor("Keyword: "));
+        QVERIFY(!session.echoIsOn());
+        session.type("\x03");
+        const int status = session.finish();
+        QVERIFY(WIFSIGNALED(status));
+        QCOMPARE(WTERMSIG(status), SIGINT);
+        QVERIFY(session.echoIsOn());
+        QVERIFY(!QFile::exists(m_folder.filePath("never.txt")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestKr5Process)
+#include "tst_kr5process.moc"
