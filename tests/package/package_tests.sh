@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The Debian package as a user gets it, in steps that CTest runs as separate tests:
 #   package_tests.sh build    DIR SOURCE               scripts/package.sh into DIR (the other steps need it)
-#   package_tests.sh contents DIR TABLE [TAG...]       the package's files are exactly those of TABLE
+#   package_tests.sh contents DIR TABLE                the package's files are exactly those of TABLE
 #   package_tests.sh lint     DIR                      lintian, appstreamcli and desktop-file-validate are quiet
 #   package_tests.sh start    DIR VERSION              the unpacked program prints its version and starts offscreen
 #   package_tests.sh mime     DIR WRITER               the unpacked file type names encrypted files, renamed or not
@@ -61,18 +61,7 @@ build)
 contents)
     need dpkg-deb
     table=$1
-    shift
-    # Table lines without a tag always count; "TAG: path" lines only when TAG was given.
-    while IFS= read -r line; do
-        [[ -z "$line" || "$line" == \#* ]] && continue
-        if [[ "$line" =~ ^([a-z0-9_-]+):\ (.*)$ ]]; then
-            for tag in "$@"; do
-                [ "$tag" = "${BASH_REMATCH[1]}" ] && echo "${BASH_REMATCH[2]}"
-            done
-        else
-            echo "$line"
-        fi
-    done <"$table" | sort >"$tmp/expected"
+    grep -v -e '^#' -e '^$' "$table" | sort >"$tmp/expected"
     dpkg-deb -c "$(deb)" >"$tmp/listing"
     awk '$1 !~ /^d/ { sub(/^\.\//, "", $6); print $6 }' "$tmp/listing" | sort >"$tmp/actual"
     if ! diff -u "$tmp/expected" "$tmp/actual"; then
