@@ -18,6 +18,7 @@
 #include "FakeMessageBoxService.h"
 #include "FakePrinter.h"
 #include "Form1.h"
+#include "MainWindowContext.h"
 #include "TextFile.h"
 
 #include <QApplication>
@@ -67,8 +68,8 @@ private:
         dialogs.clear();
         dialogs.queuePath(input);
         dialogs.queuePath(output);
-        form.setText2(Keyword);
-        Command(form).run();
+        form.context().setKeyword(Keyword);
+        Command(form.context()).run();
         if (messages.calls().isEmpty() || messages.calls().last().prompt != QLatin1String("The file has been saved!"))
             qFatal("the command did not save %s", qPrintable(output));
     }
@@ -187,7 +188,7 @@ int runOnce(const char* mode, const QString& input, const QString& output) {
         longestGap = std::max(longestGap, std::chrono::duration<double>(now - lastChange).count());
         lastChange = now;
         ++barChanges;
-        pointers.insert(window.form.mousePointer());
+        pointers.insert(window.form.context().mousePointer());
     });
     window.messages.onShow([&](const FakeMessageBoxService::Call& call) {
         std::printf("  %6.2f s  %s\n", std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),

@@ -6,7 +6,7 @@
 # Extra arguments go to the engine benchmark (Google Benchmark options, e.g. --benchmark_filter=Decode).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+scripts/install-deps.sh run bench
 jobs=${JOBS:-2}
 export KRELVO_BENCH_TMP=${KRELVO_BENCH_TMP:-$PWD/build-bench/benchtmp}
 mkdir -p "$KRELVO_BENCH_TMP"

@@ -13,6 +13,7 @@
 # when any target crashed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+scripts/install-deps.sh run package test
 
 all_targets=(encrypted_file text_file reformat codepage cipher_round_trip cipher_decode chunked_engine)
 build=build-fuzz

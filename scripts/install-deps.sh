@@ -1,13 +1,40 @@
 #!/usr/bin/env bash
-# Installs what building, running and testing Krelvo 5 needs on Debian 12. Does nothing when all is there.
+# Installs the Debian 12 packages of the named groups that are missing; does nothing when all are there.
+#   scripts/install-deps.sh run                 building and running the program (scripts/run.sh)
+#   scripts/install-deps.sh run package         also building the Debian package (scripts/package.sh)
+#   scripts/install-deps.sh run package test    also the tests, the sanitizer build, fuzzing, the package checks
+#   scripts/install-deps.sh run bench           also the benchmarks (bench/run.sh)
 set -euo pipefail
 
-packages=(
-    build-essential cmake clang libclang-rt-14-dev
-    qt6-base-dev libgl-dev libbenchmark-dev
-    fonts-liberation xvfb xauth
+# Compiler, CMake, Qt with its development files, and Liberation Mono, which stands in for Courier New.
+run=(build-essential cmake qt6-base-dev libgl-dev fonts-liberation)
+# dpkg-shlibdeps, dpkg-gencontrol and dpkg-deb.
+package=(dpkg-dev)
+# Sanitizer and fuzzing compilers; the formatter the tests check the sources with; an X server for the window tests; a private CUPS scheduler and PDF reader for
+# the printing tests; the package checker and the validators; a Wayland compositor and Qt's Wayland platform.
+test=(
+    clang libclang-rt-14-dev clang-format
+    xvfb xauth
     cups poppler-utils
+    lintian appstream desktop-file-utils shared-mime-info xdg-utils libfile-mimeinfo-perl
+    weston qt6-wayland
 )
+bench=(libbenchmark-dev)
+
+[ $# -gt 0 ] || set -- run
+packages=()
+for group in "$@"; do
+    case "$group" in
+    run) packages+=("${run[@]}") ;;
+    package) packages+=("${package[@]}") ;;
+    test) packages+=("${test[@]}") ;;
+    bench) packages+=("${bench[@]}") ;;
+    *)
+        echo "install-deps.sh: unknown group '$group' (run, package, test, bench)" >&2
+        exit 2
+        ;;
+    esac
+done
 
 missing=()
 for p in "${packages[@]}"; do

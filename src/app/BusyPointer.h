@@ -1,13 +1,20 @@
 #pragma once
 
-// The form-wide mouse pointer: 11 shows the hourglass, 0 the normal arrow. Setting 11 twice pushes one
-// override cursor only, so a single 0 always brings the normal pointer back.
+#include <QCursor>
+#include <QPointer>
+#include <QWidget>
+#include <vector>
+
+// The main window's mouse pointer: 11 shows the hourglass over the window and every control in it, 0 the
+// normal pointer. Message boxes and dialogs are windows of their own and keep the ordinary arrow, so the user
+// answers them with the pointer they expect. Setting 11 twice changes nothing, so a single 0 always brings
+// the normal pointer back.
 class BusyPointer {
 public:
     static constexpr int Default = 0;
     static constexpr int Hourglass = 11;
 
-    BusyPointer() = default;
+    explicit BusyPointer(QWidget& window);
     ~BusyPointer();
     BusyPointer(const BusyPointer&) = delete;
     BusyPointer& operator=(const BusyPointer&) = delete;
@@ -16,5 +23,15 @@ public:
     int value() const { return m_pointer; }
 
 private:
+    struct OwnCursor {
+        QPointer<QWidget> widget;
+        QCursor cursor;
+    };
+
+    QWidget& m_window;
     int m_pointer = Default;
+    // Controls with a pointer of their own (the text boxes' I-beam), which would show through the window's.
+    std::vector<OwnCursor> m_ownCursors;
+    bool m_windowHadCursor = false;
+    QCursor m_windowCursor;
 };

@@ -1,8 +1,8 @@
 #include "ClearCommand.h"
 
-#include "Form1.h"
+#include "CommandContext.h"
 
 void ClearCommand::run() {
-    m_form.setText1({});
-    m_form.setText2({});
+    m_context.setText({});
+    m_context.setKeyword({});
 }

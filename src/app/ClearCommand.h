@@ -1,13 +1,13 @@
 #pragma once
 
-class Form1;
+class CommandContext;
 
 // Command6: empties both text boxes.
 class ClearCommand {
 public:
-    explicit ClearCommand(Form1& form) : m_form(form) {}
+    explicit ClearCommand(CommandContext& context) : m_context(context) {}
     void run();
 
 private:
-    Form1& m_form;
+    CommandContext& m_context;
 };

@@ -1,21 +1,24 @@
 #include "DecryptFileCommand.h"
 
+#include "ActivityCounter.h"
+#include "BusyPointer.h"
 #include "Cipher.h"
+#include "CommandContext.h"
 #include "EncryptedFile.h"
 #include "FailureTrap.h"
 #include "FileChoice.h"
-#include "Form1.h"
+#include "MessagePrompt.h"
 #include "PaintedWait.h"
 #include "TextFile.h"
 
 void DecryptFileCommand::run() {
-    MessageBoxService& messageBox = m_form.messageBox();
-    ActivityCounter& activity = m_form.activity();
-    CommonDialog& dialog = m_form.commonDialog();
+    MessageBoxService& messageBox = m_context.messageBox();
+    ActivityCounter& activity = m_context.activity();
+    CommonDialog& dialog = m_context.commonDialog();
     FailureTrap trap(dialog);
 
     const auto refuse = [&](const char* prompt) {
-        messageBox.show(QString::fromLatin1(prompt), MessageBoxService::OkOnly, QStringLiteral("Attention"));
+        MessagePrompt::tell(messageBox, QString::fromLatin1(prompt), MessagePrompt::Attention);
     };
 
     // While the loops run the bar may lag behind the counter; a failure in them leaves the bar at the counter's
@@ -23,7 +26,7 @@ void DecryptFileCommand::run() {
     bool decoding = false;
 
     const auto steps = [&] {
-        if (m_form.text2().isEmpty()) {
+        if (m_context.keyword().isEmpty()) {
             refuse("A keyword must be entered first!");
             return;
         }
@@ -32,19 +35,21 @@ void DecryptFileCommand::run() {
         std::optional<Text> read;
         PaintedWait::run([&] { read = ReadEncryptedFile(source); });
         if (read == NotEncrypted) {
-            messageBox.show(QStringLiteral("This file is not a KRELVO5 encrypted file or it has been modified!"),
-                            MessageBoxService::OkOnly, QStringLiteral("Attention!"));
+            MessagePrompt::tell(messageBox,
+                                QStringLiteral("This file is not a KRELVO5 encrypted file or it has been modified!"),
+                                MessagePrompt::AttentionMark);
             return;
         }
         Text cipherList = std::move(*read);
         read.reset();
-        m_form.setText1(Text());
-        m_form.setMousePointer(11);
+        m_context.setText(Text());
+        m_context.setMousePointer(BusyPointer::Hourglass);
         activity.reset();
 
-        const Text keyword = m_form.text2();
-        if (messageBox.show(QStringLiteral("Click OK to begin decryption (takes a while) or click Cancel"),
-                            MessageBoxService::OkCancel, QStringLiteral("Attention!")) == MessageBoxService::Cancel)
+        const Text keyword = m_context.keyword();
+        if (!MessagePrompt::confirm(messageBox,
+                                    QStringLiteral("Click OK to begin decryption (takes a while) or click Cancel"),
+                                    MessagePrompt::AttentionMark))
             return;
         if (cipherList.contains('"')) {
             refuse("You must remove any quotation marks from text you want to decrypt!");
@@ -61,31 +66,31 @@ void DecryptFileCommand::run() {
         // The counter is not reset between stretching and decoding: the bar carries on from where it was.
         decoding = true;
         const StretchedKeyword stretched = StretchKeyword(keyword, cipherList.size(), activity.tenthTicks());
-        m_form.setText1(Text());
+        m_context.setText(Text());
         const Text decoded = DecodeText(cipherList, stretched, activity.tenthTicks());
         // Four bytes of list per character: not worth holding while the user picks a name and the text is saved.
         cipherList = Text();
         decoding = false;
-        m_form.setText1(decoded.left(DisplayLimit));
-        m_form.setMousePointer(0);
+        m_context.setText(decoded.left(DisplayLimit));
+        m_context.setMousePointer(BusyPointer::Default);
         activity.flush();
-        messageBox.show(QStringLiteral("Finished decryption!"), MessageBoxService::OkOnly,
-                        QStringLiteral("Attention!"));
-        m_form.setMousePointer(0);
+        MessagePrompt::tell(messageBox, QStringLiteral("Finished decryption!"), MessagePrompt::AttentionMark);
+        m_context.setMousePointer(BusyPointer::Default);
         activity.clear();
 
         trap.arm();
         const QString target = FileChoice::save(dialog, FileChoice::TextFiles);
         PaintedWait::run([&] { SaveTextFile(target, decoded); });
-        messageBox.show(QStringLiteral("The file has been saved!"), MessageBoxService::OkOnly,
-                        QStringLiteral("Attention!"));
+        MessagePrompt::tell(messageBox, QStringLiteral("The file has been saved!"), MessagePrompt::AttentionMark);
     };
 
     // The engine closes its own files, so the end steps and the clean-up both come down to the pointer; the bar
     // keeps its value.
-    trap.run(steps, [&] {
+    const bool finished = trap.run(steps, [&] {
         if (decoding)
             activity.flush();
+        m_context.setMousePointer(BusyPointer::Default);
     });
-    m_form.setMousePointer(0);
+    if (finished)
+        m_context.setMousePointer(BusyPointer::Default);
 }

@@ -1,13 +1,13 @@
 #pragma once
 
-class Form1;
+class CommandContext;
 
 // Command3: reads a .kr5 file, decrypts it with the keyword, shows and saves the text.
 class DecryptFileCommand {
 public:
-    explicit DecryptFileCommand(Form1& form) : m_form(form) {}
+    explicit DecryptFileCommand(CommandContext& context) : m_context(context) {}
     void run();
 
 private:
-    Form1& m_form;
+    CommandContext& m_context;
 };

@@ -1,13 +1,13 @@
 #pragma once
 
-class Form1;
+class CommandContext;
 
 // Command2: loads a text file, shows its beginning, encrypts all of it and saves it as a .kr5 file.
 class EncryptTextFileCommand {
 public:
-    explicit EncryptTextFileCommand(Form1& form) : m_form(form) {}
+    explicit EncryptTextFileCommand(CommandContext& context) : m_context(context) {}
     void run();
 
 private:
-    Form1& m_form;
+    CommandContext& m_context;
 };

@@ -1,58 +1,67 @@
 #include "EncryptTypedTextCommand.h"
 
+#include "ActivityCounter.h"
+#include "BusyPointer.h"
 #include "Cipher.h"
 #include "CodePageLossQuestion.h"
+#include "CommandContext.h"
 #include "EncryptedFile.h"
 #include "FailureTrap.h"
 #include "FileChoice.h"
-#include "Form1.h"
+#include "MessagePrompt.h"
 #include "PaintedWait.h"
 
 void EncryptTypedTextCommand::run() {
-    MessageBoxService& messageBox = m_form.messageBox();
-    ActivityCounter& activity = m_form.activity();
-    FailureTrap trap(m_form.commonDialog());
+    MessageBoxService& messageBox = m_context.messageBox();
+    ActivityCounter& activity = m_context.activity();
+    FailureTrap trap(m_context.commonDialog());
 
-    // The hourglass stays on while every message box of this command is open.
-    m_form.setMousePointer(11);
+    // The hourglass stays on over the main window while every message box of this command is open.
+    m_context.setMousePointer(BusyPointer::Hourglass);
     activity.reset();
 
     const auto steps = [&] {
-        const Text text = m_form.text1();
-        const Text keyword = m_form.text2();
+        const Text text = m_context.text();
+        const Text keyword = m_context.keyword();
         if (keyword.isEmpty()) {
-            messageBox.show(QStringLiteral("You must enter a keyword before you perform encryption."),
-                            MessageBoxService::OkOnly, QStringLiteral("Attention"));
+            MessagePrompt::tell(messageBox, QStringLiteral("You must enter a keyword before you perform encryption."),
+                                MessagePrompt::Attention);
             return;
         }
         if (text.isEmpty()) {
-            messageBox.show(QStringLiteral("Please enter some text to encrypt!."), MessageBoxService::OkOnly,
-                            QStringLiteral("Attention"));
+            MessagePrompt::tell(messageBox, QStringLiteral("Please enter some text to encrypt!."),
+                                MessagePrompt::Attention);
             return;
         }
-        if (!CodePageLossQuestion::allows(m_form, QStringLiteral("encrypt")))
+        if (CodePageLossQuestion::refusesKeyword(m_context))
             return;
-        if (messageBox.show(QStringLiteral("Click OK to begin encryption (takes a while) or click Cancel"),
-                            MessageBoxService::OkCancel, QStringLiteral("Attention!")) == MessageBoxService::Cancel)
+        if (!CodePageLossQuestion::allows(m_context, QStringLiteral("encrypt")))
+            return;
+        if (!MessagePrompt::confirm(messageBox,
+                                    QStringLiteral("Click OK to begin encryption (takes a while) or click Cancel"),
+                                    MessagePrompt::AttentionMark))
             return;
 
         const StretchedKeyword stretched = StretchKeyword(keyword, text.size(), activity.tenthTicks());
-        m_form.setText2(Text());
+        m_context.setKeyword(Text());
         activity.reset();
         const Text cipherList = EncodeText(text, stretched, activity.tenthTicks());
         activity.flush();
-        messageBox.show(QStringLiteral("Finished encrypting.  Now choose a file name to save the encrypted text in!"),
-                        MessageBoxService::OkOnly, QStringLiteral("Attention!"));
+        MessagePrompt::tell(
+            messageBox, QStringLiteral("Finished encrypting.  Now choose a file name to save the encrypted text in!"),
+            MessagePrompt::AttentionMark);
 
         trap.arm();
-        const QString path = FileChoice::save(m_form.commonDialog(), FileChoice::EncryptedFiles);
+        const QString path = FileChoice::save(m_context.commonDialog(), FileChoice::EncryptedFiles);
         PaintedWait::run([&] { WriteEncryptedFile(path, cipherList); });
-        messageBox.show(QStringLiteral("The file has been saved!"), MessageBoxService::OkOnly,
-                        QStringLiteral("Attention!"));
+        MessagePrompt::tell(messageBox, QStringLiteral("The file has been saved!"), MessagePrompt::AttentionMark);
     };
 
     // The end steps and the clean-up after a failure are the same here; the engine closes its own files.
-    trap.run(steps, [] {});
-    activity.clear();
-    m_form.setMousePointer(0);
+    const auto endSteps = [&] {
+        activity.clear();
+        m_context.setMousePointer(BusyPointer::Default);
+    };
+    if (trap.run(steps, endSteps))
+        endSteps();
 }

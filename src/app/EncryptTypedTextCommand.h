@@ -1,13 +1,13 @@
 #pragma once
 
-class Form1;
+class CommandContext;
 
 // Command1: encrypts the text typed into Text1 with the keyword in Text2 and saves it as a .kr5 file.
 class EncryptTypedTextCommand {
 public:
-    explicit EncryptTypedTextCommand(Form1& form) : m_form(form) {}
+    explicit EncryptTypedTextCommand(CommandContext& context) : m_context(context) {}
     void run();
 
 private:
-    Form1& m_form;
+    CommandContext& m_context;
 };

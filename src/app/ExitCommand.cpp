@@ -1,7 +1,7 @@
 #include "ExitCommand.h"
 
-#include "Form1.h"
+#include "CommandContext.h"
 
 void ExitCommand::run() {
-    m_form.quitProgram();
+    m_context.quitProgram();
 }

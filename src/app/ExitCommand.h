@@ -1,13 +1,13 @@
 #pragma once
 
-class Form1;
+class CommandContext;
 
 // Command8: ends the program.
 class ExitCommand {
 public:
-    explicit ExitCommand(Form1& form) : m_form(form) {}
+    explicit ExitCommand(CommandContext& context) : m_context(context) {}
     void run();
 
 private:
-    Form1& m_form;
+    CommandContext& m_context;
 };

@@ -17,6 +17,11 @@ bool FailureTrap::run(const std::function<void()>& steps, const std::function<vo
         if (!m_armed) {
             throw;
         }
+    } catch (...) {
+        // Running out of memory, or a thread that cannot start, is no failure this command expects; it still
+        // must not leave the pointer, the bar or open files behind. Whoever runs the command tells the user.
+        cleanUp();
+        throw;
     }
     cleanUp();
     return false;

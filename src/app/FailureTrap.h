@@ -5,7 +5,8 @@
 #include <functional>
 
 // One per command run. Before it is armed a Failure is a programming error and propagates; once armed, a
-// Failure abandons the remaining steps and runs the command's clean-up, silently.
+// Failure abandons the remaining steps and runs the command's clean-up, silently. Any other exception (out of
+// memory, a system error) runs the clean-up whether armed or not, and propagates.
 class FailureTrap {
 public:
     explicit FailureTrap(CommonDialog& dialog);

@@ -1,34 +1,32 @@
 #include "Form1.h"
 
 #include "AppIcon.h"
-#include "BusyPointer.h"
 #include "ClearCommand.h"
+#include "CommandRunner.h"
 #include "DecryptFileCommand.h"
 #include "EncryptTextFileCommand.h"
 #include "EncryptTypedTextCommand.h"
 #include "ExitCommand.h"
+#include "FileDropFilter.h"
 #include "Form2.h"
-#include "InputGuard.h"
 #include "KeywordEdit.h"
+#include "MainWindowContext.h"
 #include "PrintCommand.h"
-#include "ProgressBarDisplay.h"
 #include "ReformatCommand.h"
 #include "SaveTextCommand.h"
 #include "ShowInstructionsCommand.h"
-#include "TextBoxBridge.h"
+#include "WaitingFile.h"
 #include "WindowPlacement.h"
-
-#include "Codepage1252.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTextDocument>
 #include <array>
-#include <exception>
+#include <functional>
 
 namespace {
 
@@ -81,39 +79,29 @@ const std::array<LabelDesign, 4> LabelDesigns = {{
     {4, "", {120, 0, 9015, 255}},
 }};
 
-template <typename Command> std::function<void(Form1&)> commandOf() {
-    return [](Form1& form) { Command(form).run(); };
+template <typename Command> std::function<void(CommandContext&)> commandOf() {
+    return [](CommandContext& context) { Command(context).run(); };
 }
 
 } // namespace
 
 struct Form1::Controls {
-    Controls(MessageBoxService& messageBox, CommonDialog& commonDialog, Printer& printer)
-        : messageBox(messageBox), commonDialog(commonDialog), printer(printer) {}
-
-    MessageBoxService& messageBox;
-    CommonDialog& commonDialog;
-    Printer& printer;
-
     QPlainTextEdit* text1 = nullptr;
     KeywordEdit* text2 = nullptr;
     QProgressBar* progressBar1 = nullptr;
     std::array<QPushButton*, 9> commands{};
     std::array<QLabel*, 4> labels{};
 
-    std::unique_ptr<ProgressBarDisplay> display;
-    std::unique_ptr<ActivityCounter> activity;
-    BusyPointer pointer;
+    std::unique_ptr<MainWindowContext> context;
+    std::unique_ptr<CommandRunner> runner;
+    std::unique_ptr<WaitingFile> waitingFile;
     std::unique_ptr<Form2> form2;
-
-    bool running = false;
-    bool quitPending = false;
 };
 
 Form1::Form1(MessageBoxService& messageBox, CommonDialog& commonDialog, Printer& printer, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      m_controls(std::make_unique<Controls>(messageBox, commonDialog, printer)) {
+      m_controls(std::make_unique<Controls>()) {
     Controls& c = *m_controls;
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(Caption);
@@ -142,6 +130,8 @@ Form1::Form1(MessageBoxService& messageBox, CommonDialog& commonDialog, Printer&
     c.text1->setTabChangesFocus(true);
     c.text1->setToolTip(QStringLiteral("Type in or paste in text you would like to encrypt.  Limit 30000 characters.  "
                                        "Also displays all or part of file you may be encrypting."));
+    c.text1->setAccessibleName(QStringLiteral("Text"));
+    c.text1->setAccessibleDescription(c.text1->toolTip());
 
     c.progressBar1 = new QProgressBar(this);
     c.progressBar1->setObjectName(QStringLiteral("ProgressBar1"));
@@ -149,11 +139,11 @@ Form1::Form1(MessageBoxService& messageBox, CommonDialog& commonDialog, Printer&
     c.progressBar1->setFocusPolicy(Qt::NoFocus);
     c.progressBar1->setToolTip(
         QStringLiteral("Show the progress of the program.  Long files take a long time to encrypt or decrypt."));
-    c.display = std::make_unique<ProgressBarDisplay>(*c.progressBar1);
+    c.progressBar1->setAccessibleName(QStringLiteral("Progress"));
+    c.progressBar1->setAccessibleDescription(c.progressBar1->toolTip());
     c.progressBar1->setValue(0);
-    c.activity = std::make_unique<ActivityCounter>(c.display.get());
 
-    const std::array<std::function<void(Form1&)>, 9> commands = {
+    const std::array<std::function<void(CommandContext&)>, 9> commands = {
         commandOf<EncryptTypedTextCommand>(),
         commandOf<EncryptTextFileCommand>(),
         commandOf<DecryptFileCommand>(),
@@ -170,11 +160,17 @@ Form1::Form1(MessageBoxService& messageBox, CommonDialog& commonDialog, Printer&
         button->setObjectName(QStringLiteral("Command%1").arg(design.number));
         button->setGeometry(WindowPlacement::fromTwips(design.twips));
         button->setToolTip(QString::fromLatin1(design.toolTip));
+        // Screen readers say the caption and, asked for more, what the tool tip says.
+        button->setAccessibleName(button->text());
+        button->setAccessibleDescription(button->toolTip());
         button->setAutoDefault(false);
         button->setDefault(false);
-        const std::function<void(Form1&)> command = commands[design.number - 1];
-        connect(button, &QPushButton::clicked, this,
-                [this, command] { runCommand([this, command] { command(*this); }); });
+        const std::function<void(CommandContext&)> command = commands[design.number - 1];
+        connect(button, &QPushButton::clicked, this, [this, command, number = design.number] {
+            m_controls->runner->run([this, command, number] {
+                m_controls->waitingFile->run(number, [this, command] { command(*m_controls->context); });
+            });
+        });
         c.commands[design.number - 1] = button;
         setTabOrder(previous, button);
         previous = button;
@@ -184,10 +180,25 @@ Form1::Form1(MessageBoxService& messageBox, CommonDialog& commonDialog, Printer&
             c.text2->setGeometry(WindowPlacement::fromTwips(QRect(6120, 5880, 2895, 285)));
             c.text2->setToolTip(
                 QStringLiteral("Choose a unique keyword to encrypt/decrypt your text.  The longer the better."));
+            c.text2->setAccessibleName(QStringLiteral("Keyword"));
+            c.text2->setAccessibleDescription(c.text2->toolTip());
             setTabOrder(previous, c.text2);
             previous = c.text2;
         }
     }
+
+    c.context = std::make_unique<MainWindowContext>(*this, messageBox, commonDialog, printer);
+    c.runner = std::make_unique<CommandRunner>(*c.context, [this](const QWidget* window) {
+        return window == this || (m_controls->form2 && window == m_controls->form2.get());
+    });
+
+    c.waitingFile = std::make_unique<WaitingFile>(commonDialog, [this](int number) { return command(number); });
+    auto* drops = new FileDropFilter([this] { return !m_controls->runner->isRunning(); },
+                                     [this](const QString& path) { openWithFile(path); }, this);
+    setAcceptDrops(true);
+    for (QObject* target :
+         {static_cast<QObject*>(this), static_cast<QObject*>(c.text1->viewport()), static_cast<QObject*>(c.text2)})
+        target->installEventFilter(drops);
 
     c.text1->setFocus();
     WindowPlacement::centreOnScreen(*this);
@@ -221,60 +232,21 @@ QLabel* Form1::label(int number) const {
     return m_controls->labels[number - 1];
 }
 
-Text Form1::text1() const {
-    return TextBoxBridge::text(*m_controls->text1);
+MainWindowContext& Form1::context() {
+    return *m_controls->context;
 }
 
-void Form1::setText1(const Text& text) {
-    TextBoxBridge::setText(*m_controls->text1, text);
+CommandRunner& Form1::commandRunner() {
+    return *m_controls->runner;
 }
 
-QString Form1::text1String() const {
-    return TextBoxBridge::withCrLf(m_controls->text1->document()->toRawText());
+void Form1::openWithFile(const QString& path) {
+    m_controls->waitingFile->wait(QFileInfo(path).absoluteFilePath());
+    m_controls->text2->setFocus();
 }
 
-void Form1::setText1String(const QString& text) {
-    m_controls->text1->setPlainText(text);
-}
-
-qint64 Form1::text1Length() const {
-    return TextBoxBridge::length(*m_controls->text1);
-}
-
-qint64 Form1::text1Unmappable() const {
-    return TextBoxBridge::unmappable(*m_controls->text1);
-}
-
-Text Form1::text2() const {
-    return Codepage1252::fromUnicode(m_controls->text2->text());
-}
-
-void Form1::setText2(const Text& text) {
-    m_controls->text2->setText(Codepage1252::toUnicode(text));
-}
-
-void Form1::setMousePointer(int pointer) {
-    m_controls->pointer.set(pointer);
-}
-
-int Form1::mousePointer() const {
-    return m_controls->pointer.value();
-}
-
-ActivityCounter& Form1::activity() {
-    return *m_controls->activity;
-}
-
-MessageBoxService& Form1::messageBox() {
-    return m_controls->messageBox;
-}
-
-CommonDialog& Form1::commonDialog() {
-    return m_controls->commonDialog;
-}
-
-Printer& Form1::printer() {
-    return m_controls->printer;
+const WaitingFile& Form1::waitingFile() const {
+    return *m_controls->waitingFile;
 }
 
 Form2& Form1::form2() {
@@ -288,43 +260,13 @@ bool Form1::isForm2Created() const {
     return m_controls->form2 != nullptr;
 }
 
-bool Form1::isCommandRunning() const {
-    return m_controls->running;
-}
-
-bool Form1::runCommand(const std::function<void()>& command) {
-    Controls& c = *m_controls;
-    if (c.running) {
-        return false;
-    }
-    c.running = true;
-    {
-        InputGuard guard([this](const QWidget* window) {
-            return window == this || (m_controls->form2 && window == m_controls->form2.get());
-        });
-        try {
-            command();
-        } catch (const std::exception& error) {
-            // A Failure outside a trap, or anything else a command did not expect: a programming error. It must
-            // not unwind through Qt's event handling, and the window must stay usable.
-            c.pointer.set(BusyPointer::Default);
-            qCritical("Krelvo: a command ended unexpectedly: %s", error.what());
-        }
-    }
-    c.running = false;
-    if (c.quitPending) {
-        c.quitPending = false;
-        endProgram();
-    }
-    return true;
+void Form1::showInstructions() {
+    form2().show();
+    hide();
 }
 
 void Form1::quitProgram() {
-    if (m_controls->running) {
-        m_controls->quitPending = true;
-        return;
-    }
-    endProgram();
+    m_controls->runner->whenIdle([this] { endProgram(); });
 }
 
 void Form1::endProgram() {

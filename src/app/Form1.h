@@ -1,13 +1,6 @@
 #pragma once
 
-#include "ActivityCounter.h"
-#include "CommonDialog.h"
-#include "MessageBoxService.h"
-#include "Printer.h"
-#include "Text.h"
-
 #include <QWidget>
-#include <functional>
 #include <memory>
 
 class QLabel;
@@ -15,10 +8,16 @@ class QLineEdit;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
+class CommandRunner;
+class CommonDialog;
 class Form2;
-class ProgressBarDisplay;
+class MainWindowContext;
+class MessageBoxService;
+class Printer;
+class WaitingFile;
 
-// The main window. Every control carries its name as objectName ("Text1", "Command1", ...).
+// The main window. Every control carries its name as objectName ("Text1", "Command1", ...). Its buttons run
+// their commands through a CommandRunner; the commands see the window through a MainWindowContext.
 class Form1 : public QWidget {
     Q_OBJECT
 public:
@@ -31,33 +30,17 @@ public:
     QPushButton* command(int number) const; // Command1 .. Command9
     QLabel* label(int number) const;        // Label1 .. Label4
 
-    // Text1 as a Text: Windows-1252, every line break CR LF. Characters outside the code page become "?".
-    Text text1() const;
-    void setText1(const Text& text);
-    qint64 text1Length() const;     // the length text1() would have, without building it
-    qint64 text1Unmappable() const; // how many characters text1() would turn into "?"
-    Text text2() const;
-    void setText2(const Text& text);
-    // Text1 as it stands, every line break CR LF, every character kept (for printing and re-wrapping, which
-    // need no code page).
-    QString text1String() const;
-    void setText1String(const QString& text);
+    MainWindowContext& context();
+    CommandRunner& commandRunner();
 
-    // 11: hourglass, 0: the default pointer.
-    void setMousePointer(int pointer);
-    int mousePointer() const;
+    // Gets the window ready for a file, as when the program is started with it or the file is dropped onto the
+    // window: the keyword box takes the focus, and the button that handles the file waits for it.
+    void openWithFile(const QString& path);
+    const WaitingFile& waitingFile() const;
 
-    ActivityCounter& activity();
-    MessageBoxService& messageBox();
-    CommonDialog& commonDialog();
-    Printer& printer();
     Form2& form2(); // the instructions window, loaded on first use
     bool isForm2Created() const;
-
-    // Runs one button's command: user input to both windows is dropped while it runs, and a click that
-    // arrives meanwhile (re-entrant) is ignored. Returns false when the command was not run for that reason.
-    bool runCommand(const std::function<void()>& command);
-    bool isCommandRunning() const;
+    void showInstructions();
 
     // Ends the program: both windows close and the event loop stops. Inside a command this happens as soon
     // as the command returns.

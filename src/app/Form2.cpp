@@ -26,12 +26,17 @@ Form2::Form2(QWidget& mainWindow)
     m_text1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_text1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     m_text1->setTabChangesFocus(true);
+    m_text1->setAccessibleName(QStringLiteral("Instructions"));
+    m_text1->setAccessibleDescription(QStringLiteral("How to use the program, and notices.  Read only."));
 
     m_command1->setObjectName(QStringLiteral("Command1"));
     m_command1->setText(QStringLiteral("Return to the program"));
     m_command1->setGeometry(WindowPlacement::fromTwips(QRect(120, 5160, 3375, 615)));
     m_command1->setAutoDefault(false);
     m_command1->setDefault(false);
+    m_command1->setAccessibleName(m_command1->text());
+    m_command1->setAccessibleDescription(
+        QStringLiteral("Closes the instructions and shows the program's window again."));
 
     setTabOrder(m_text1, m_command1);
     m_text1->setFocus();

@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QToolButton>
 #include <limits>
 
 namespace {
@@ -44,8 +45,12 @@ KeywordEdit::KeywordEdit(QWidget* parent) : QLineEdit(parent), m_show(new QActio
     setShown(false);
 }
 
-bool KeywordEdit::isShown() const {
-    return echoMode() == QLineEdit::Normal;
+QToolButton* KeywordEdit::showButton() const {
+    for (QToolButton* button : findChildren<QToolButton*>()) {
+        if (button->defaultAction() == m_show)
+            return button;
+    }
+    return nullptr;
 }
 
 void KeywordEdit::setShown(bool shown) {
@@ -55,4 +60,10 @@ void KeywordEdit::setShown(bool shown) {
     m_show->setIcon(eyeIcon(shown));
     m_show->setText(shown ? tr("Hide keyword") : tr("Show keyword"));
     m_show->setToolTip(m_show->text());
+    // The button QLineEdit made for the action reads its name from the action's text.
+    if (QToolButton* button = showButton()) {
+        button->setAccessibleName(m_show->text());
+        button->setAccessibleDescription(shown ? tr("The keyword is shown as typed; press to hide it again.")
+                                               : tr("The keyword is hidden; press to show it as typed."));
+    }
 }

@@ -3,6 +3,7 @@
 #include <QLineEdit>
 
 class QAction;
+class QToolButton;
 
 // The keyword box: echoes like a password field, with a toggle inside the box that shows or hides the
 // keyword. Being a password field it also refuses to copy or cut its text to the clipboard.
@@ -11,8 +12,8 @@ class KeywordEdit : public QLineEdit {
 public:
     explicit KeywordEdit(QWidget* parent = nullptr);
 
-    QAction* showAction() const { return m_show; }
-    bool isShown() const;
+    // The show/hide button inside the box.
+    QToolButton* showButton() const;
 
 private:
     void setShown(bool shown);

@@ -1,8 +1,11 @@
 #include "PrintCommand.h"
 
+#include "BusyPointer.h"
+#include "CommandContext.h"
 #include "Failure.h"
 #include "FailureTrap.h"
-#include "Form1.h"
+#include "MessagePrompt.h"
+#include "Printer.h"
 
 namespace {
 // Screen and printer fonts, with the effects (underline, strikethrough, colour).
@@ -11,13 +14,13 @@ constexpr int highestQuality = -4;
 } // namespace
 
 void PrintCommand::run() {
-    Printer& printer = m_form.printer();
-    CommonDialog& dialog = m_form.commonDialog();
+    Printer& printer = m_context.printer();
+    CommonDialog& dialog = m_context.commonDialog();
     FailureTrap trap(dialog);
 
     const auto cleanUp = [&] {
         printer.abandon();
-        m_form.setMousePointer(0);
+        m_context.setMousePointer(BusyPointer::Default);
     };
 
     // Setting up the printer fails when there is none: that ends in the same silent clean-up as a failure
@@ -31,7 +34,7 @@ void PrintCommand::run() {
         return;
     }
 
-    m_form.setMousePointer(11);
+    m_context.setMousePointer(BusyPointer::Hourglass);
     trap.run(
         [&] {
             trap.arm();
@@ -40,15 +43,15 @@ void PrintCommand::run() {
             printer.setFont(dialog.FontName, dialog.FontSize, dialog.FontBold, dialog.FontItalic, dialog.FontUnderline);
             printer.setFontStrikethru(dialog.FontStrikethru);
             printer.setForeColor(dialog.Color);
-            const QString text = m_form.text1String();
+            const QString text = m_context.textString();
             printer.Print(QStringLiteral("   "));
             printer.Print(text);
             printer.Print(QStringLiteral(" "));
             printer.EndDoc();
-            m_form.setMousePointer(0);
-            m_form.messageBox().show(QStringLiteral("Printing complete!"), MessageBoxService::OkOnly,
-                                     QStringLiteral("Attention!"));
-            m_form.setMousePointer(0);
+            m_context.setMousePointer(BusyPointer::Default);
+            MessagePrompt::tell(m_context.messageBox(), QStringLiteral("Printing complete!"),
+                                MessagePrompt::AttentionMark);
+            m_context.setMousePointer(BusyPointer::Default);
         },
         cleanUp);
 }

@@ -1,13 +1,13 @@
 #pragma once
 
-class Form1;
+class CommandContext;
 
 // Command5: prints Text1 in a font the user picks.
 class PrintCommand {
 public:
-    explicit PrintCommand(Form1& form) : m_form(form) {}
+    explicit PrintCommand(CommandContext& context) : m_context(context) {}
     void run();
 
 private:
-    Form1& m_form;
+    CommandContext& m_context;
 };

@@ -1,6 +1,8 @@
 #include "ReformatCommand.h"
 
-#include "Form1.h"
+#include "ActivityCounter.h"
+#include "BusyPointer.h"
+#include "CommandContext.h"
 #include "Reformatter.h"
 
 #include <QList>
@@ -45,12 +47,12 @@ QString reformatKeepingCharacters(const QString& text, const TickOperation& tick
 } // namespace
 
 void ReformatCommand::run() {
-    m_form.setMousePointer(11);
-    const QString text = m_form.text1String();
-    ActivityCounter& activity = m_form.activity();
+    m_context.setMousePointer(BusyPointer::Hourglass);
+    const QString text = m_context.textString();
+    ActivityCounter& activity = m_context.activity();
     activity.reset();
-    m_form.setText1String(QString());
-    m_form.setText1String(reformatKeepingCharacters(text, activity.tenthTicks()));
-    m_form.setMousePointer(0);
+    m_context.setTextString(QString());
+    m_context.setTextString(reformatKeepingCharacters(text, activity.tenthTicks()));
+    m_context.setMousePointer(BusyPointer::Default);
     activity.clear();
 }

@@ -1,13 +1,13 @@
 #pragma once
 
-class Form1;
+class CommandContext;
 
 // Command9: re-wraps Text1 so that it prints inside the page.
 class ReformatCommand {
 public:
-    explicit ReformatCommand(Form1& form) : m_form(form) {}
+    explicit ReformatCommand(CommandContext& context) : m_context(context) {}
     void run();
 
 private:
-    Form1& m_form;
+    CommandContext& m_context;
 };

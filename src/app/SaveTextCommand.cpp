@@ -1,27 +1,26 @@
 #include "SaveTextCommand.h"
 
 #include "CodePageLossQuestion.h"
+#include "CommandContext.h"
 #include "FailureTrap.h"
-#include "Form1.h"
+#include "FileChoice.h"
+#include "MessagePrompt.h"
 #include "PaintedWait.h"
 #include "TextFile.h"
 
 void SaveTextCommand::run() {
-    if (!CodePageLossQuestion::allows(m_form, QStringLiteral("save")))
+    if (!CodePageLossQuestion::allows(m_context, QStringLiteral("save")))
         return;
-    const Text text = m_form.text1();
-    CommonDialog& dialog = m_form.commonDialog();
+    const Text text = m_context.text();
+    CommonDialog& dialog = m_context.commonDialog();
     FailureTrap trap(dialog);
     trap.run(
         [&] {
             trap.arm();
-            dialog.FileName.clear();
-            dialog.Filter = QStringLiteral("All Files (*.*)|*.*|Text Files (*.txt)|*.txt");
-            dialog.FilterIndex = 2;
-            dialog.ShowSave();
-            PaintedWait::run([&] { SaveTextFile(dialog.FileName, text); });
-            m_form.messageBox().show(QStringLiteral("The file has been saved!"), MessageBoxService::OkOnly,
-                                     QStringLiteral("Attention!"));
+            const QString path = FileChoice::save(dialog, FileChoice::TextFiles);
+            PaintedWait::run([&] { SaveTextFile(path, text); });
+            MessagePrompt::tell(m_context.messageBox(), QStringLiteral("The file has been saved!"),
+                                MessagePrompt::AttentionMark);
         },
         [] {
             // Files close with their owners; the pointer and the bar are not this command's to touch.

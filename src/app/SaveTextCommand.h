@@ -1,13 +1,13 @@
 #pragma once
 
-class Form1;
+class CommandContext;
 
 // Command4: saves Text1 as a text file.
 class SaveTextCommand {
 public:
-    explicit SaveTextCommand(Form1& form) : m_form(form) {}
+    explicit SaveTextCommand(CommandContext& context) : m_context(context) {}
     void run();
 
 private:
-    Form1& m_form;
+    CommandContext& m_context;
 };

@@ -1,9 +1,7 @@
 #include "ShowInstructionsCommand.h"
 
-#include "Form1.h"
-#include "Form2.h"
+#include "CommandContext.h"
 
 void ShowInstructionsCommand::run() {
-    m_form.form2().show();
-    m_form.hide();
+    m_context.showInstructions();
 }

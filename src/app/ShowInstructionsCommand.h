@@ -1,13 +1,13 @@
 #pragma once
 
-class Form1;
+class CommandContext;
 
 // Command7: swaps the main window for the instructions window.
 class ShowInstructionsCommand {
 public:
-    explicit ShowInstructionsCommand(Form1& form) : m_form(form) {}
+    explicit ShowInstructionsCommand(CommandContext& context) : m_context(context) {}
     void run();
 
 private:
-    Form1& m_form;
+    CommandContext& m_context;
 };

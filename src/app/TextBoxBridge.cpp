@@ -44,27 +44,6 @@ void TextBoxBridge::setText(QPlainTextEdit& box, const Text& text) {
     box.setPlainText(Codepage1252::toUnicode(text));
 }
 
-qint64 TextBoxBridge::length(const QPlainTextEdit& box) {
-    const QString raw = rawText(box);
-    qint64 length = 0;
-    for (qsizetype i = 0; i < raw.size(); ++i) {
-        const QChar c = raw.at(i);
-        if (isLineBreak(c)) {
-            if (c == u'\r' && i + 1 < raw.size() && raw.at(i + 1) == u'\n') {
-                ++i;
-            }
-            length += 2;
-        } else if (c.isHighSurrogate() && i + 1 < raw.size() && raw.at(i + 1).isLowSurrogate()) {
-            // One character outside the code page, one "?".
-            ++i;
-            ++length;
-        } else {
-            ++length;
-        }
-    }
-    return length;
-}
-
 qint64 TextBoxBridge::unmappable(const QPlainTextEdit& box) {
     return Codepage1252::countUnmappable(withCrLf(rawText(box)));
 }

@@ -13,7 +13,6 @@ class TextBoxBridge {
 public:
     static Text text(const QPlainTextEdit& box);
     static void setText(QPlainTextEdit& box, const Text& text);
-    static qint64 length(const QPlainTextEdit& box);
     static qint64 unmappable(const QPlainTextEdit& box);
 
     // The box's raw contents with every line break written as CR LF.

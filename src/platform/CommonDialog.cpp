@@ -3,6 +3,7 @@
 #include "Failure.h"
 
 #include <algorithm>
+#include <utility>
 
 CommonDialog::CommonDialog(DialogService& service) : m_service(service) {}
 
@@ -49,7 +50,10 @@ void CommonDialog::cancelled() const {
 }
 
 void CommonDialog::ShowOpen() {
-    if (const std::optional<QString> path = m_service.openFile(fileRequest(DialogRequest::Open)))
+    DialogRequest request = fileRequest(DialogRequest::Open);
+    if (request.fileName.isEmpty())
+        request.fileName = std::exchange(m_nextOpenSelection, QString());
+    if (const std::optional<QString> path = m_service.openFile(request))
         FileName = *path;
     else
         cancelled();

@@ -25,6 +25,11 @@ public:
     bool FontStrikethru = false;
     QColor Color = Qt::black;
 
+    // A file the next open dialog starts on instead of an empty FileName, used once: the file the program was
+    // started with, or one dropped onto the window. FileName itself stays as the commands set it.
+    void selectOnNextOpen(const QString& path) { m_nextOpenSelection = path; }
+    const QString& nextOpenSelection() const { return m_nextOpenSelection; }
+
     void ShowOpen();
     void ShowSave();
     void ShowFont();
@@ -37,4 +42,5 @@ private:
     void cancelled() const; // throws Failure when CancelError is set
 
     DialogService& m_service;
+    QString m_nextOpenSelection;
 };

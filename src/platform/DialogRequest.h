@@ -9,7 +9,7 @@
 struct DialogRequest {
     enum Kind { Open, Save, Font };
     Kind kind = Open;
-    QString fileName;        // the preset name (always empty in this tool)
+    QString fileName;        // the preset name: empty, or the file an open dialog starts on
     QStringList nameFilters; // Qt name filters, e.g. "Text Files (*.txt)"
     int selectedFilter = 0;  // 0-based index into nameFilters
     int flags = 0;

@@ -6,14 +6,13 @@
 #include <QFileDialog>
 #include <QRegularExpression>
 
-namespace {
-
-std::optional<QString> runFileDialog(const DialogRequest& request, QFileDialog::AcceptMode mode,
-                                     QFileDialog::FileMode fileMode, const QString& title) {
-    QFileDialog dialog(QApplication::activeWindow(), title);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(mode);
-    dialog.setFileMode(fileMode);
+std::optional<QString> QtDialogService::runFileDialog(const DialogRequest& request, bool save) const {
+    QFileDialog dialog(QApplication::activeWindow(), save ? QApplication::translate("QtDialogService", "Save As")
+                                                          : QApplication::translate("QtDialogService", "Open"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog, m_fileDialogs == FileDialogs::QtWidgets);
+    // Overwrite confirmation is QFileDialog's default (DontConfirmOverwrite stays off).
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     // The chosen name is used exactly as typed: no extension is added.
     dialog.setDefaultSuffix(QString());
     const QStringList filters = QtDialogService::qtNameFilters(request.nameFilters);
@@ -30,8 +29,6 @@ std::optional<QString> runFileDialog(const DialogRequest& request, QFileDialog::
         return std::nullopt;
     return chosen.first();
 }
-
-} // namespace
 
 QStringList QtDialogService::qtNameFilters(const QStringList& nameFilters) {
     static const QRegularExpression anyFile(QStringLiteral("(^|\\(|\\s)\\*\\.\\*(?=\\s|\\)|$)"));
@@ -50,14 +47,11 @@ QStringList QtDialogService::qtNameFilters(const QStringList& nameFilters) {
 }
 
 std::optional<QString> QtDialogService::openFile(const DialogRequest& request) {
-    return runFileDialog(request, QFileDialog::AcceptOpen, QFileDialog::ExistingFile,
-                         QApplication::translate("QtDialogService", "Open"));
+    return runFileDialog(request, false);
 }
 
 std::optional<QString> QtDialogService::saveFile(const DialogRequest& request) {
-    // Overwrite confirmation is QFileDialog's default (DontConfirmOverwrite stays off).
-    return runFileDialog(request, QFileDialog::AcceptSave, QFileDialog::AnyFile,
-                         QApplication::translate("QtDialogService", "Save As"));
+    return runFileDialog(request, true);
 }
 
 std::optional<FontChoice> QtDialogService::chooseFont(const DialogRequest& request) {

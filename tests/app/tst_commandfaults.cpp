@@ -1,12 +1,12 @@
 // The file commands meeting a failing disk or a file that goes away while its dialog is open: each must run
 // its silent clean-up and leave every file that was there as it was.
-#include "CommandRig.h"
 #include "DecryptFileCommand.h"
 #include "EncryptTextFileCommand.h"
 #include "EncryptTypedTextCommand.h"
 #include "EncryptedFile.h"
 #include "SaveTextCommand.h"
 #include "TinyDisk.h"
+#include "WindowFixture.h"
 
 #include <QDir>
 #include <QLineEdit>
@@ -24,19 +24,19 @@ enum class Fault {
     FullDiskAtSave, // the save dialog answers a name on a disk too small for the result
 };
 
-void run(Command command, Form1& form) {
+void run(Command command, CommandContext& context) {
     switch (command) {
     case Command::SaveText:
-        SaveTextCommand(form).run();
+        SaveTextCommand(context).run();
         break;
     case Command::EncryptTyped:
-        EncryptTypedTextCommand(form).run();
+        EncryptTypedTextCommand(context).run();
         break;
     case Command::EncryptTextFile:
-        EncryptTextFileCommand(form).run();
+        EncryptTextFileCommand(context).run();
         break;
     case Command::DecryptFile:
-        DecryptFileCommand(form).run();
+        DecryptFileCommand(context).run();
         break;
     }
 }
@@ -95,7 +95,7 @@ private slots:
         QFETCH(QString, text2After);
         QFETCH(int, barAfter);
 
-        CommandRig rig;
+        WindowFixture rig;
         QVERIFY(rig.dir.isValid());
         TinyDisk disk;
         const QString target = disk.filePath("secret.kr5");
@@ -122,18 +122,18 @@ private slots:
                 QFile::remove(source);
         });
 
-        rig.form.setText1(command == Command::SaveText       ? moreX
-                          : command == Command::EncryptTyped ? manyX
-                                                             : QByteArray("before"));
+        rig.form.context().setText(command == Command::SaveText       ? moreX
+                                   : command == Command::EncryptTyped ? manyX
+                                                                      : QByteArray("before"));
         rig.form.Text2()->setText("k");
         rig.presetBar(37);
 
-        run(command, rig.form);
+        run(command, rig.context);
 
         QCOMPARE(rig.messageLog(), expectedMessages);
-        QCOMPARE(rig.form.mousePointer(), 0);
+        QCOMPARE(rig.form.context().mousePointer(), 0);
         QCOMPARE(rig.bar(), barAfter);
-        QCOMPARE(rig.form.text1(), text1After);
+        QCOMPARE(rig.form.context().text(), text1After);
         QCOMPARE(rig.form.Text2()->text(), text2After);
         if (fault == Fault::FullDiskAtSave) {
             QCOMPARE(disk.entries(), QStringList{"secret.kr5"});

@@ -1,3 +1,5 @@
+#include "BusyPointer.h"
+#include "CommandRunner.h"
 #include "CommonDialog.h"
 #include "Failure.h"
 #include "FailureTrap.h"
@@ -5,11 +7,16 @@
 #include "FakeMessageBoxService.h"
 #include "FakePrinter.h"
 #include "Form1.h"
+#include "MainWindowContext.h"
+#include "QtDialogService.h"
+#include "QtMessageBoxService.h"
 #include "WindowFixture.h"
 
 #include <QDialog>
 #include <QFile>
+#include <QFileDialog>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -18,6 +25,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <new>
+#include <system_error>
 
 namespace {
 
@@ -54,7 +63,8 @@ private slots:
     void resetLeavesTheBarAlone();
 
     void busyPointer();
-    void busyPointerLeavesOtherOverrideCursorsAlone();
+    void busyPointerLeavesTheApplicationCursorAlone();
+    void dialogsShowTheArrowOverTheBusyWindow();
 
     void trap_data();
     void trap();
@@ -68,6 +78,8 @@ private slots:
     void closeDuringACommandIsRefused();
     void dialogsOfTheCommandStillTakeInput();
     void unexpectedErrorLeavesTheWindowUsable();
+    void exceptionsOtherThanFailure_data();
+    void exceptionsOtherThanFailure();
 
 private:
     std::unique_ptr<WindowFixture> m_fixture;
@@ -111,7 +123,7 @@ void TestCommandFrame::tenthTicksOnTheBar() {
     QFETCH(int, ticks);
     QFETCH(bool, oneByOne);
     QFETCH(int, barValue);
-    ActivityCounter& counter = form().activity();
+    ActivityCounter& counter = form().context().activity();
     counter.tenthTick(37);
     counter.reset();
     if (oneByOne) {
@@ -137,7 +149,7 @@ void TestCommandFrame::lineTicksOnTheBar_data() {
 void TestCommandFrame::lineTicksOnTheBar() {
     QFETCH(int, ticks);
     QFETCH(int, barValue);
-    ActivityCounter& counter = form().activity();
+    ActivityCounter& counter = form().context().activity();
     counter.reset();
     for (int i = 0; i < ticks; ++i) {
         counter.lineTick();
@@ -147,7 +159,7 @@ void TestCommandFrame::lineTicksOnTheBar() {
 }
 
 void TestCommandFrame::clearShowsZeroAtOnce() {
-    ActivityCounter& counter = form().activity();
+    ActivityCounter& counter = form().context().activity();
     counter.reset();
     counter.lineTick(50);
     counter.flush();
@@ -161,7 +173,7 @@ void TestCommandFrame::clearShowsZeroAtOnce() {
 }
 
 void TestCommandFrame::resetLeavesTheBarAlone() {
-    ActivityCounter& counter = form().activity();
+    ActivityCounter& counter = form().context().activity();
     counter.lineTick(7);
     counter.flush();
     counter.reset();
@@ -169,28 +181,92 @@ void TestCommandFrame::resetLeavesTheBarAlone() {
 }
 
 void TestCommandFrame::busyPointer() {
-    QCOMPARE(form().mousePointer(), 0);
-    form().setMousePointer(11);
-    QCOMPARE(form().mousePointer(), 11);
-    QVERIFY(QApplication::overrideCursor() != nullptr);
-    QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
-    form().setMousePointer(11);
-    form().setMousePointer(0);
-    QCOMPARE(form().mousePointer(), 0);
+    MainWindowContext& context = form().context();
+    QCOMPARE(context.mousePointer(), BusyPointer::Default);
+    context.setMousePointer(BusyPointer::Hourglass);
+    QCOMPARE(context.mousePointer(), BusyPointer::Hourglass);
+    // Over the window and over the controls that have a pointer of their own.
+    QCOMPARE(form().cursor().shape(), Qt::WaitCursor);
+    QCOMPARE(form().Text1()->viewport()->cursor().shape(), Qt::WaitCursor);
+    QCOMPARE(form().Text2()->cursor().shape(), Qt::WaitCursor);
+    QCOMPARE(form().command(1)->cursor().shape(), Qt::WaitCursor);
     QCOMPARE(QApplication::overrideCursor(), nullptr);
-    form().setMousePointer(0);
+
+    context.setMousePointer(BusyPointer::Hourglass);
+    context.setMousePointer(BusyPointer::Default);
+    QCOMPARE(context.mousePointer(), BusyPointer::Default);
+    QCOMPARE(form().cursor().shape(), Qt::ArrowCursor);
+    QCOMPARE(form().Text1()->viewport()->cursor().shape(), Qt::IBeamCursor);
+    QCOMPARE(form().Text2()->cursor().shape(), Qt::IBeamCursor);
+    context.setMousePointer(BusyPointer::Default);
+    QCOMPARE(form().cursor().shape(), Qt::ArrowCursor);
+}
+
+void TestCommandFrame::busyPointerLeavesTheApplicationCursorAlone() {
+    QApplication::setOverrideCursor(Qt::CrossCursor);
+    form().context().setMousePointer(BusyPointer::Hourglass);
+    QCOMPARE(QApplication::overrideCursor()->shape(), Qt::CrossCursor);
+    form().context().setMousePointer(BusyPointer::Default);
+    QCOMPARE(QApplication::overrideCursor()->shape(), Qt::CrossCursor);
+    QApplication::restoreOverrideCursor();
     QCOMPARE(QApplication::overrideCursor(), nullptr);
 }
 
-void TestCommandFrame::busyPointerLeavesOtherOverrideCursorsAlone() {
-    QApplication::setOverrideCursor(Qt::CrossCursor);
-    form().setMousePointer(0);
-    QVERIFY(QApplication::overrideCursor() != nullptr);
-    form().setMousePointer(11);
-    QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
-    form().setMousePointer(0);
-    QCOMPARE(QApplication::overrideCursor()->shape(), Qt::CrossCursor);
-    QApplication::restoreOverrideCursor();
+// What the user sees during a command with the real message box and file dialog: the hourglass over the main
+// window, the ordinary arrow over the box and the dialog; afterwards nothing is left overridden.
+void TestCommandFrame::dialogsShowTheArrowOverTheBusyWindow() {
+    QtMessageBoxService realMessages;
+    QtDialogService realDialogs(QtDialogService::FileDialogs::QtWidgets);
+    CommonDialog commonDialog(realDialogs);
+    Form1 window(realMessages, commonDialog, m_fixture->printer);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.context().setText("secret");
+    window.context().setKeyword("key");
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("out.kr5"));
+
+    QStringList seen; // "<kind> <its pointer> <main window's pointer> <overridden>"
+    QTimer answer;
+    connect(&answer, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == nullptr)
+            return;
+        const QString kind = qobject_cast<QMessageBox*>(modal)   ? QStringLiteral("box")
+                             : qobject_cast<QFileDialog*>(modal) ? QStringLiteral("dialog")
+                                                                 : QStringLiteral("other");
+        const QString entry = QStringLiteral("%1 %2 %3 %4")
+                                  .arg(kind)
+                                  .arg(modal->cursor().shape())
+                                  .arg(window.cursor().shape())
+                                  .arg(QApplication::overrideCursor() != nullptr);
+        if (seen.isEmpty() || seen.last() != entry)
+            seen.append(entry);
+        if (auto* fileDialog = qobject_cast<QFileDialog*>(modal))
+            fileDialog->selectFile(path);
+        static_cast<QDialog*>(modal)->accept();
+    });
+    answer.start(20);
+    QTimer safety;
+    safety.setSingleShot(true);
+    connect(&safety, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        seen.append(QStringLiteral("still open: ") + (modal ? modal->metaObject()->className() : "nothing modal"));
+        if (modal)
+            static_cast<QDialog*>(modal)->reject();
+    });
+    safety.start(20000);
+
+    window.command(1)->click();
+    answer.stop();
+
+    QVERIFY2(safety.isActive(), qPrintable(seen.join(QLatin1Char(';'))));
+    const QString arrowOverWait = QStringLiteral(" %1 %2 0").arg(Qt::ArrowCursor).arg(Qt::WaitCursor);
+    QCOMPARE(seen, (QStringList{"box" + arrowOverWait, "dialog" + arrowOverWait, "box" + arrowOverWait}));
+    QVERIFY(QFile::exists(path));
+    QCOMPARE(window.cursor().shape(), Qt::ArrowCursor);
+    QCOMPARE(window.Text1()->viewport()->cursor().shape(), Qt::IBeamCursor);
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
 }
 
 void TestCommandFrame::trap_data() {
@@ -207,7 +283,7 @@ void TestCommandFrame::trap() {
     QFETCH(bool, expectedResult);
     QFETCH(QStringList, expectedLog);
     QStringList log;
-    FailureTrap trap(form().commonDialog());
+    FailureTrap trap(m_fixture->commonDialog);
     const auto step = [&](int number) {
         log << QStringLiteral("step %1").arg(number);
         if (number == failAtStep) {
@@ -228,7 +304,7 @@ void TestCommandFrame::trap() {
 }
 
 void TestCommandFrame::armingSetsCancelError() {
-    CommonDialog& dialog = form().commonDialog();
+    CommonDialog& dialog = m_fixture->commonDialog;
     dialog.CancelError = false;
     FailureTrap trap(dialog);
     QVERIFY(!trap.isArmed());
@@ -242,7 +318,7 @@ void TestCommandFrame::armingSetsCancelError() {
 }
 
 void TestCommandFrame::failureBeforeArmingPropagates() {
-    FailureTrap trap(form().commonDialog());
+    FailureTrap trap(m_fixture->commonDialog);
     bool cleanedUp = false;
     QVERIFY_THROWS_EXCEPTION(Failure, trap.run([] { throw Failure("too early"); }, [&] { cleanedUp = true; }));
     QVERIFY(!cleanedUp);
@@ -252,7 +328,7 @@ void TestCommandFrame::failureAfterAFileWasWrittenLeavesTheFile() {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("written.txt"));
-    CommonDialog& dialog = form().commonDialog();
+    CommonDialog& dialog = m_fixture->commonDialog;
     m_fixture->dialogs.queueCancel();
     FailureTrap trap(dialog);
     bool cleanedUp = false;
@@ -274,64 +350,64 @@ void TestCommandFrame::failureAfterAFileWasWrittenLeavesTheFile() {
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("kept"));
-    QVERIFY(m_fixture->messageBox.calls().isEmpty());
+    QVERIFY(m_fixture->messages.calls().isEmpty());
 }
 
 void TestCommandFrame::clickWorksWhenNoCommandRuns() {
     // The synthetic input the following tests use does reach the window when no command runs.
     form().show();
     QVERIFY(QTest::qWaitForWindowExposed(&form()));
-    form().setText1("abc");
-    form().setText2("key");
+    form().context().setText("abc");
+    form().context().setKeyword("key");
     postClick(form().command(6));
     QCoreApplication::processEvents();
-    QCOMPARE(form().text1(), Text());
-    QCOMPARE(form().text2(), Text());
+    QCOMPARE(form().context().text(), Text());
+    QCOMPARE(form().context().keyword(), Text());
 }
 
 void TestCommandFrame::inputDuringACommandIsDropped() {
     form().show();
     QVERIFY(QTest::qWaitForWindowExposed(&form()));
-    form().setText1("abc");
-    form().setText2("key");
+    form().context().setText("abc");
+    form().context().setKeyword("key");
     bool wasRunning = false;
     m_fixture->dialogs.queueCancel();
     m_fixture->dialogs.onShow([&](const DialogRequest&) {
-        wasRunning = form().isCommandRunning();
+        wasRunning = form().commandRunner().isRunning();
         postClick(form().command(6));
         postKey(form().Text1(), Qt::Key_X, QStringLiteral("x"));
         postKey(form().Text2(), Qt::Key_Y, QStringLiteral("y"));
         // A long loop lets the window repaint: the queued input must not get through there either.
-        form().activity().tenthTick(5);
-        form().activity().flush();
-        QCOMPARE(form().text1(), Text("abc"));
+        form().context().activity().tenthTick(5);
+        form().context().activity().flush();
+        QCOMPARE(form().context().text(), Text("abc"));
     });
     form().command(4)->click();
     QCoreApplication::processEvents();
     QVERIFY(wasRunning);
-    QVERIFY(!form().isCommandRunning());
+    QVERIFY(!form().commandRunner().isRunning());
     QCOMPARE(m_fixture->dialogs.requests().size(), 1);
-    QCOMPARE(form().text1(), Text("abc"));
-    QCOMPARE(form().text2(), Text("key"));
+    QCOMPARE(form().context().text(), Text("abc"));
+    QCOMPARE(form().context().keyword(), Text("key"));
 
     // Once the command has ended the window takes input again.
     postClick(form().command(6));
     QCoreApplication::processEvents();
-    QCOMPARE(form().text1(), Text());
+    QCOMPARE(form().context().text(), Text());
 }
 
 void TestCommandFrame::reentrantClickIsIgnored() {
-    form().setText1("abc");
+    form().context().setText("abc");
     m_fixture->dialogs.queueCancel();
     bool nestedRan = true;
     m_fixture->dialogs.onShow([&](const DialogRequest&) {
         form().command(6)->click();
-        nestedRan = form().runCommand([] {});
+        nestedRan = form().commandRunner().run([] {});
     });
     form().command(4)->click();
     QVERIFY(!nestedRan);
-    QCOMPARE(form().text1(), Text("abc"));
-    QVERIFY(form().runCommand([] {}));
+    QCOMPARE(form().context().text(), Text("abc"));
+    QVERIFY(form().commandRunner().run([] {}));
 }
 
 void TestCommandFrame::closeDuringACommandIsRefused() {
@@ -366,13 +442,78 @@ void TestCommandFrame::dialogsOfTheCommandStillTakeInput() {
 
 void TestCommandFrame::unexpectedErrorLeavesTheWindowUsable() {
     QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("too early")));
-    QVERIFY(form().runCommand([this] {
-        form().setMousePointer(11);
+    QVERIFY(form().commandRunner().run([this] {
+        form().context().setMousePointer(BusyPointer::Hourglass);
         throw Failure("too early");
     }));
-    QCOMPARE(form().mousePointer(), 0);
-    QVERIFY(!form().isCommandRunning());
-    QVERIFY(form().runCommand([] {}));
+    QCOMPARE(form().context().mousePointer(), BusyPointer::Default);
+    QCOMPARE(m_fixture->messageLog(),
+             QStringList{"Attention|OK|" + CommandRunner::couldNotFinishPrompt(QStringLiteral("too early"))});
+    QVERIFY(!form().commandRunner().isRunning());
+    QVERIFY(form().commandRunner().run([] {}));
+}
+
+void TestCommandFrame::exceptionsOtherThanFailure_data() {
+    QTest::addColumn<int>("button");
+    QTest::addColumn<QString>("throwAt");  // "save dialog", or the start of a message box's prompt
+    QTest::addColumn<bool>("outOfMemory"); // else a std::system_error
+    QTest::addColumn<int>("pointerThen");
+
+    QTest::newRow("encrypt typed text, out of memory at the save dialog") << 1 << "save dialog" << true << 11;
+    QTest::newRow("encrypt typed text, a system error at the save dialog") << 1 << "save dialog" << false << 11;
+    QTest::newRow("encrypt a text file, out of memory at the question") << 2 << "Click OK" << true << 11;
+    QTest::newRow("decrypt, out of memory at the question") << 3 << "Click OK" << true << 11;
+    QTest::newRow("decrypt, a system error at the save dialog") << 3 << "save dialog" << false << 0;
+    QTest::newRow("save, out of memory at the save dialog") << 4 << "save dialog" << true << 0;
+}
+
+// Running out of memory, or a system error such as a thread that cannot start, is no Failure: it still runs the
+// command's clean-up, restores the pointer and the bar, and tells the user once.
+void TestCommandFrame::exceptionsOtherThanFailure() {
+    QFETCH(int, button);
+    QFETCH(QString, throwAt);
+    QFETCH(bool, outOfMemory);
+    QFETCH(int, pointerThen);
+
+    WindowFixture& rig = *m_fixture;
+    rig.write("in.txt", "Hi\r\n");
+    rig.write("in.kr5", encryptedFile("479,512,420,417,"));
+    rig.context.setText("Hi");
+    rig.form.Text2()->setText(QStringLiteral("k"));
+    rig.presetBar();
+    rig.answerDialogs({button == 3 ? "in.kr5" : "in.txt", "out"});
+    int pointerAtThrow = -1;
+    const auto fail = [&] {
+        pointerAtThrow = rig.context.mousePointer();
+        if (outOfMemory)
+            throw std::bad_alloc();
+        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    };
+    rig.dialogs.onShow([&](const DialogRequest& request) {
+        if (throwAt == QLatin1String("save dialog") && request.kind == DialogRequest::Save)
+            fail();
+    });
+    rig.messages.onShow([&](const FakeMessageBoxService::Call& call) {
+        if (call.prompt.startsWith(throwAt))
+            fail();
+    });
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("Krelvo: a command")));
+
+    rig.click(button);
+
+    QCOMPARE(pointerAtThrow, pointerThen);
+    const QString expected =
+        outOfMemory ? CommandRunner::outOfMemoryPrompt()
+                    : CommandRunner::couldNotFinishPrompt(QString::fromLocal8Bit(
+                          std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again)).what()));
+    QCOMPARE(rig.messageLog().last(), "Attention|OK|" + expected);
+    QCOMPARE(rig.messageLog().count("Attention|OK|" + expected), 1);
+    QVERIFY(!rig.exists("out"));
+    QCOMPARE(rig.context.mousePointer(), BusyPointer::Default);
+    QCOMPARE(rig.form.cursor().shape(), Qt::ArrowCursor);
+    QCOMPARE(rig.bar(), 0);
+    QVERIFY(!rig.form.commandRunner().isRunning());
+    QVERIFY(rig.form.commandRunner().run([] {}));
 }
 
 QTEST_MAIN(TestCommandFrame)

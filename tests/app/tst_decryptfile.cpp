@@ -1,6 +1,6 @@
-#include "CommandRig.h"
 #include "DecryptFileCommand.h"
 #include "EncryptedFile.h"
+#include "WindowFixture.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -55,6 +55,10 @@ void TestDecryptFile::paths_data() {
     QTest::newRow("digits after the last comma are dropped")
         << encryptedFile("479,512,420,417,99") << "k" << ok << inOut << fullRun << fullRunPointers << 2
         << QByteArray("Hi\r\n") << 0 << QByteArray("Hi\r\n\r\n");
+    // Files made before encryption refused such keywords were made with "?" for each character: they still open.
+    QTest::newRow("keyword outside the code page opens a file made with it")
+        << encryptedFile("435,468,376,373,") << QString::fromUtf8("\u043f\u0430\u0440\u043e\u043b\u044c") << ok << inOut
+        << fullRun << fullRunPointers << 2 << QByteArray("Hi\r\n") << 0 << QByteArray("Hi\r\n\r\n");
     QTest::newRow("empty keyword") << hiWithK << "" << ok << inOut << QStringList{keywordFirst} << QList<int>{0} << 0
                                    << old << 370 << none;
     QTest::newRow("cancel in the open dialog")
@@ -117,21 +121,21 @@ void TestDecryptFile::paths() {
     QFETCH(int, barAfter);
     QFETCH(QByteArray, saved);
 
-    CommandRig rig;
+    WindowFixture rig;
     QVERIFY(rig.dir.isValid());
     rig.prepareFileRun("in.kr5", fileContent, keyword, messageAnswers, dialogAnswers);
 
-    DecryptFileCommand(rig.form).run();
+    DecryptFileCommand(rig.context).run();
 
     QCOMPARE(rig.messageLog(), expectedMessages);
     QCOMPARE(rig.pointerAtMessage, pointerAtMessage);
     rig.verifyOpenThenSave(dialogsShown, Filters::anyEncrypted, Filters::text);
     if (QTest::currentTestFailed())
         return;
-    QCOMPARE(rig.form.text1(), text1After);
+    QCOMPARE(rig.form.context().text(), text1After);
     QCOMPARE(rig.form.Text2()->text(), keyword);
     QCOMPARE(rig.bar(), barAfter);
-    QCOMPARE(rig.form.mousePointer(), 0);
+    QCOMPARE(rig.form.context().mousePointer(), 0);
     QCOMPARE(QApplication::overrideCursor(), nullptr);
     QCOMPARE(rig.read("in.kr5"), fileContent);
     if (saved.isEmpty()) {

@@ -1,7 +1,7 @@
-#include "CommandRig.h"
 #include "DecryptFileCommand.h"
 #include "EncryptTextFileCommand.h"
 #include "EncryptedFile.h"
+#include "WindowFixture.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -10,6 +10,8 @@
 
 namespace {
 const QString noKeyword = QStringLiteral("Attention|OK|You must enter a keyword before encryption can begin");
+const QString weakKeyword = QStringLiteral("Attention|OK|You must remove any characters other than Western European "
+                                           "letters, digits and signs from your keyword string!");
 const QString shownAbove = QStringLiteral("Alert!|OK|Your text file is shown above (up to 30,000 characters)");
 
 // Lines of the given lengths, each ended by CR LF, every character telling its line and column apart.
@@ -62,6 +64,9 @@ void TestEncryptFile::paths_data() {
                                      << 2 << QByteArray("\r\n") << "" << QByteArray("420,417,");
     QTest::newRow("empty keyword") << hi << "" << ok << inOut << QStringList{noKeyword} << QList<int>{0} << 0 << old
                                    << "" << QByteArray();
+    QTest::newRow("keyword outside the code page, refused before the open dialog")
+        << hi << QString::fromUtf8("\u043f\u0430\u0440\u043e\u043b\u044c") << ok << inOut << QStringList{weakKeyword}
+        << QList<int>{0} << 0 << old << QString::fromUtf8("\u043f\u0430\u0440\u043e\u043b\u044c") << QByteArray();
     QTest::newRow("cancel in the open dialog")
         << hi << "k" << ok << QStringList{"cancel"} << QStringList() << QList<int>() << 1 << old << "k" << QByteArray();
     QTest::newRow("empty file") << QByteArray() << "k" << ok << inOut << QStringList() << QList<int>() << 1 << old
@@ -94,21 +99,21 @@ void TestEncryptFile::paths() {
     QFETCH(QString, keywordAfter);
     QFETCH(QByteArray, cipherList);
 
-    CommandRig rig;
+    WindowFixture rig;
     QVERIFY(rig.dir.isValid());
     rig.prepareFileRun("in.txt", fileContent, keyword, messageAnswers, dialogAnswers);
 
-    EncryptTextFileCommand(rig.form).run();
+    EncryptTextFileCommand(rig.context).run();
 
     QCOMPARE(rig.messageLog(), expectedMessages);
     QCOMPARE(rig.pointerAtMessage, pointerAtMessage);
     rig.verifyOpenThenSave(dialogsShown, Filters::text, Filters::encrypted);
     if (QTest::currentTestFailed())
         return;
-    QCOMPARE(rig.form.text1(), text1After);
+    QCOMPARE(rig.form.context().text(), text1After);
     QCOMPARE(rig.form.Text2()->text(), keywordAfter);
     QCOMPARE(rig.bar(), 0);
-    QCOMPARE(rig.form.mousePointer(), 0);
+    QCOMPARE(rig.form.context().mousePointer(), 0);
     QCOMPARE(QApplication::overrideCursor(), nullptr);
     QCOMPARE(rig.read("in.txt"), fileContent);
     if (cipherList.isEmpty()) {
@@ -136,13 +141,13 @@ void TestEncryptFile::longFile() {
     QFETCH(bool, announced);
     QFETCH(int, barAtAnnouncement);
 
-    CommandRig rig;
+    WindowFixture rig;
     rig.write("long.txt", content);
-    rig.form.setText1("old");
+    rig.form.context().setText("old");
     rig.form.Text2()->setText(QStringLiteral("Long keyword"));
     rig.answerDialogs({"long.txt", "long.kr5", "long.kr5", "back.txt"});
 
-    EncryptTextFileCommand(rig.form).run();
+    EncryptTextFileCommand(rig.context).run();
 
     QStringList expected{Prompt::encryptQuestion, Prompt::finishedEncrypting, Prompt::saved};
     if (announced) {
@@ -151,15 +156,15 @@ void TestEncryptFile::longFile() {
         QCOMPARE(rig.barAtMessage.first(), barAtAnnouncement);
     }
     QCOMPARE(rig.messageLog(), expected);
-    QCOMPARE(rig.form.text1(), content.first(DisplayLimit));
+    QCOMPARE(rig.form.context().text(), content.first(DisplayLimit));
     const QByteArray file = rig.read("long.kr5");
     QCOMPARE(file.count(','), content.size());
     QCOMPARE(file.size(), encryptedFile(QByteArray(4 * content.size(), '0')).size());
 
     rig.form.Text2()->setText(QStringLiteral("Long keyword"));
-    DecryptFileCommand(rig.form).run();
+    DecryptFileCommand(rig.context).run();
 
-    QCOMPARE(rig.form.text1(), content.first(DisplayLimit));
+    QCOMPARE(rig.form.context().text(), content.first(DisplayLimit));
     QCOMPARE(rig.read("back.txt"), content + "\r\n");
 }
 
@@ -190,21 +195,21 @@ void TestEncryptFile::roundTrip() {
     QFETCH(QByteArray, content);
     QFETCH(QByteArray, loaded);
 
-    CommandRig rig;
+    WindowFixture rig;
     rig.write("in.txt", content);
     rig.form.Text2()->setText(QStringLiteral("sesame"));
     rig.answerDialogs({"in.txt", "in.kr5", "in.kr5", "back.txt"});
 
-    EncryptTextFileCommand(rig.form).run();
-    QCOMPARE(rig.form.text1(), loaded);
+    EncryptTextFileCommand(rig.context).run();
+    QCOMPARE(rig.form.context().text(), loaded);
     QCOMPARE(rig.read("in.kr5").count(','), loaded.size());
 
-    rig.form.setText1("something else");
+    rig.form.context().setText("something else");
     rig.form.Text2()->setText(QStringLiteral("sesame"));
-    DecryptFileCommand(rig.form).run();
+    DecryptFileCommand(rig.context).run();
 
     QCOMPARE(rig.messageLog().last(), Prompt::saved);
-    QCOMPARE(rig.form.text1(), loaded);
+    QCOMPARE(rig.form.context().text(), loaded);
     QCOMPARE(rig.read("back.txt"), loaded + "\r\n");
 }
 

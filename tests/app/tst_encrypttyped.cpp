@@ -1,7 +1,7 @@
-#include "CommandRig.h"
 #include "DecryptFileCommand.h"
 #include "EncryptTypedTextCommand.h"
 #include "EncryptedFile.h"
+#include "WindowFixture.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -11,6 +11,8 @@
 
 namespace {
 const QString noKeyword = QStringLiteral("Attention|OK|You must enter a keyword before you perform encryption.");
+const QString weakKeyword = QStringLiteral("Attention|OK|You must remove any characters other than Western European "
+                                           "letters, digits and signs from your keyword string!");
 const QString noText = QStringLiteral("Attention|OK|Please enter some text to encrypt!.");
 
 QString lossWarning(const QString& count) {
@@ -58,6 +60,15 @@ void TestEncryptTyped::paths_data() {
     QTest::newRow("empty text and keyword: keyword first")
         << ""
         << "" << ok << out << QStringList{noKeyword} << false << "" << QByteArray();
+    QTest::newRow("keyword outside the code page is refused")
+        << "Hi" << QString::fromUtf8("\u043f\u0430\u0440\u043e\u043b\u044c") << ok << out << QStringList{weakKeyword}
+        << false << QString::fromUtf8("\u043f\u0430\u0440\u043e\u043b\u044c") << QByteArray();
+    QTest::newRow("one keyword character outside the code page is refused")
+        << "Hi" << QString::fromUtf8("key\u2192") << ok << out << QStringList{weakKeyword} << false
+        << QString::fromUtf8("key\u2192") << QByteArray();
+    QTest::newRow("keyword refused before the text is looked at")
+        << QString::fromUtf8("\u2192") << QString::fromUtf8("\U0001F511") << ok << out << QStringList{weakKeyword}
+        << false << QString::fromUtf8("\U0001F511") << QByteArray();
     QTest::newRow("cancel at the question")
         << "Hi"
         << "k" << QStringList{"cancel"} << out << QStringList{Prompt::encryptQuestion} << false << "k" << QByteArray();
@@ -95,7 +106,7 @@ void TestEncryptTyped::paths() {
     QFETCH(QString, keywordAfter);
     QFETCH(QByteArray, cipherList);
 
-    CommandRig rig;
+    WindowFixture rig;
     QVERIFY(rig.dir.isValid());
     rig.form.Text1()->setPlainText(text);
     rig.form.Text2()->setText(keyword);
@@ -103,12 +114,12 @@ void TestEncryptTyped::paths() {
     rig.answerMessages(messageAnswers);
     rig.answerDialogs(dialogAnswers);
 
-    EncryptTypedTextCommand(rig.form).run();
+    EncryptTypedTextCommand(rig.context).run();
 
     QCOMPARE(rig.messageLog(), expectedMessages);
     QCOMPARE(rig.pointerAtMessage, QList<int>(expectedMessages.size(), 11));
     QCOMPARE(rig.dialogLog(),
-             saveDialogShown ? QStringList{CommandRig::expectedDialog("save", Filters::encrypted)} : QStringList());
+             saveDialogShown ? QStringList{WindowFixture::expectedDialog("save", Filters::encrypted)} : QStringList());
     QCOMPARE(rig.commonDialog.CancelError, saveDialogShown);
     if (saveDialogShown) {
         QCOMPARE(rig.commonDialog.Filter, Filters::encrypted);
@@ -117,7 +128,7 @@ void TestEncryptTyped::paths() {
     QCOMPARE(rig.form.Text1()->toPlainText(), text);
     QCOMPARE(rig.form.Text2()->text(), keywordAfter);
     QCOMPARE(rig.bar(), 0);
-    QCOMPARE(rig.form.mousePointer(), 0);
+    QCOMPARE(rig.form.context().mousePointer(), 0);
     QCOMPARE(QApplication::overrideCursor(), nullptr);
     if (cipherList.isEmpty()) {
         QVERIFY(!rig.exists("out.kr5"));
@@ -145,17 +156,17 @@ void TestEncryptTyped::oneCharacterFileBytes() {
     QFETCH(QString, keyword);
     QFETCH(QByteArray, cipherList);
 
-    CommandRig rig;
+    WindowFixture rig;
     rig.form.Text1()->setPlainText(text);
     rig.form.Text2()->setText(keyword);
     rig.answerDialogs({"one.kr5"});
-    EncryptTypedTextCommand(rig.form).run();
+    EncryptTypedTextCommand(rig.context).run();
 
     QCOMPARE(rig.read("one.kr5"), encryptedFile(cipherList));
 }
 
 void TestEncryptTyped::typedTextRoundTrip() {
-    CommandRig rig;
+    WindowFixture rig;
     // Lines as typed (the box holds LF), code page letters above 127, the no-break space, an empty line, a tab.
     const QString typed = QString::fromUtf8("Caf\u00e9 5 \u20ac\nsecond\u00a0line\n\n\tend");
     const QByteArray expected("Caf\xe9 5 \x80\r\nsecond\xa0line\r\n\r\n\tend");
@@ -164,39 +175,42 @@ void TestEncryptTyped::typedTextRoundTrip() {
     rig.form.Text2()->setText(keyword);
     rig.answerDialogs({"typed.kr5", "typed.kr5", "typed.txt"});
 
-    EncryptTypedTextCommand(rig.form).run();
+    EncryptTypedTextCommand(rig.context).run();
     QCOMPARE(rig.read("typed.kr5").count(','), expected.size());
 
     rig.form.Text1()->setPlainText(QStringLiteral("something else"));
     rig.form.Text2()->setText(keyword);
-    DecryptFileCommand(rig.form).run();
+    DecryptFileCommand(rig.context).run();
 
     QCOMPARE(rig.messageLog().last(), Prompt::saved);
-    QCOMPARE(rig.form.text1(), expected);
+    QCOMPARE(rig.form.context().text(), expected);
     QCOMPARE(rig.read("typed.txt"), expected + "\r\n");
 }
 
 void TestEncryptTyped::progressIsShownWhileFinishing() {
-    CommandRig rig;
+    WindowFixture rig;
     // The counter is reset after stretching: 150 encoding ticks of a tenth leave it at 15.
     rig.form.Text1()->setPlainText(QString(150, 'x'));
     rig.form.Text2()->setText(QStringLiteral("k"));
     rig.answerDialogs({"x.kr5"});
-    EncryptTypedTextCommand(rig.form).run();
+    EncryptTypedTextCommand(rig.context).run();
 
     QCOMPARE(rig.barAtMessage, (QList<int>{0, 150, 150}));
     QCOMPARE(rig.bar(), 0);
 }
 
-// The buttons reach the commands, and the pointer the user sees during a message box is the hourglass.
+// The buttons reach the commands, and while a message box is open the main window shows the hourglass (or,
+// after decryption, the normal pointer again) without forcing it on the message box.
 void TestEncryptTyped::buttonsRunTheCommands() {
-    CommandRig rig;
+    WindowFixture rig;
     rig.form.show();
     rig.form.Text1()->setPlainText(QStringLiteral("two\nlines"));
     rig.form.Text2()->setText(QStringLiteral("key"));
     QList<Qt::CursorShape> cursors;
+    bool overridden = false;
     rig.messages.onShow([&](const FakeMessageBoxService::Call&) {
-        cursors.append(QApplication::overrideCursor() ? QApplication::overrideCursor()->shape() : Qt::ArrowCursor);
+        cursors.append(rig.form.cursor().shape());
+        overridden = overridden || QApplication::overrideCursor() != nullptr;
     });
     rig.answerDialogs({"b.kr5", "b.kr5", "b.txt"});
 
@@ -209,6 +223,7 @@ void TestEncryptTyped::buttonsRunTheCommands() {
                                             Prompt::decryptQuestion, Prompt::finishedDecryption, Prompt::saved}));
     QCOMPARE(cursors, (QList<Qt::CursorShape>{Qt::WaitCursor, Qt::WaitCursor, Qt::WaitCursor, Qt::WaitCursor,
                                               Qt::ArrowCursor, Qt::ArrowCursor}));
+    QVERIFY(!overridden);
     QCOMPARE(rig.read("b.txt"), QByteArray("two\r\nlines\r\n"));
     QCOMPARE(QApplication::overrideCursor(), nullptr);
 }

@@ -3,8 +3,10 @@
 #include "FakeMessageBoxService.h"
 #include "FakePrinter.h"
 #include "Form1.h"
+#include "Form2.h"
 #include "WindowFixture.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QFontInfo>
 #include <QLabel>
@@ -16,6 +18,7 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTest>
+#include <QToolButton>
 
 namespace {
 
@@ -46,6 +49,8 @@ private slots:
     void textBoxLooksLikeAMultiLineTextBox();
     void boxesStartEmpty();
     void keywordEchoesAsPasswordWithToggle();
+    void accessibleNamesAndDescriptions_data();
+    void accessibleNamesAndDescriptions();
     void keywordBridge_data();
     void keywordBridge();
     void everyByteThroughTheTextBox_data();
@@ -208,6 +213,9 @@ void TestForm1::window() {
 
     form().show();
     QVERIFY(QTest::qWaitForWindowExposed(&form()));
+    // Wayland leaves the placement of windows to the compositor: a client cannot centre itself there.
+    if (QGuiApplication::platformName().startsWith(QStringLiteral("wayland")))
+        return;
     const QRect screen = form().screen()->availableGeometry();
     const QPoint offset = form().frameGeometry().center() - screen.center();
     QVERIFY2(offset.manhattanLength() <= 40, qPrintable(QStringLiteral("%1,%2").arg(offset.x()).arg(offset.y())));
@@ -265,10 +273,10 @@ void TestForm1::textBoxLooksLikeAMultiLineTextBox() {
 }
 
 void TestForm1::boxesStartEmpty() {
-    QCOMPARE(form().text1(), Text());
-    QCOMPARE(form().text2(), Text());
+    QCOMPARE(form().context().text(), Text());
+    QCOMPARE(form().context().keyword(), Text());
     QCOMPARE(form().ProgressBar1()->value(), 0);
-    QCOMPARE(form().mousePointer(), 0);
+    QCOMPARE(form().context().mousePointer(), 0);
 }
 
 void TestForm1::keywordEchoesAsPasswordWithToggle() {
@@ -279,7 +287,7 @@ void TestForm1::keywordEchoesAsPasswordWithToggle() {
     QCOMPARE(keyword->echoMode(), QLineEdit::Password);
     QVERIFY(keyword->inputMethodHints().testFlag(Qt::ImhSensitiveData));
 
-    form().setText2("Secret");
+    form().context().setKeyword("Secret");
     toggle->trigger();
     QCOMPARE(keyword->echoMode(), QLineEdit::Normal);
     QCOMPARE(keyword->displayText(), QStringLiteral("Secret"));
@@ -287,7 +295,76 @@ void TestForm1::keywordEchoesAsPasswordWithToggle() {
     toggle->trigger();
     QCOMPARE(keyword->echoMode(), QLineEdit::Password);
     QVERIFY(keyword->displayText() != QStringLiteral("Secret"));
-    QCOMPARE(form().text2(), Text("Secret"));
+    QCOMPARE(form().context().keyword(), Text("Secret"));
+}
+
+void TestForm1::accessibleNamesAndDescriptions_data() {
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("control"); // objectName, or "show keyword" for the button inside Text2
+    QTest::addColumn<int>("role");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("description");
+
+    const auto row = [](const char* window, const char* control, QAccessible::Role role, const QString& name,
+                        const QString& description) {
+        QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(window, control)))
+            << window << control << int(role) << name << description;
+    };
+    row("Form1", "Text1", QAccessible::EditableText, "Text",
+        "Type in or paste in text you would like to encrypt.  Limit 30000 characters.  Also displays all or part of "
+        "file you may be encrypting.");
+    row("Form1", "Text2", QAccessible::EditableText, "Keyword",
+        "Choose a unique keyword to encrypt/decrypt your text.  The longer the better.");
+    // A toggle: screen readers announce it as checkable, with its state.
+    row("Form1", "show keyword", QAccessible::CheckBox, "Show keyword",
+        "The keyword is hidden; press to show it as typed.");
+    row("Form1", "ProgressBar1", QAccessible::ProgressBar, "Progress",
+        "Show the progress of the program.  Long files take a long time to encrypt or decrypt.");
+    row("Form1", "Command1", QAccessible::Button, "Encrypt text typed in window above",
+        "Click here to encrypt the typed in or pasted in text above.");
+    row("Form1", "Command2", QAccessible::Button, "Load and encrypt a *.txt file", "Select a text file to encrypt");
+    row("Form1", "Command3", QAccessible::Button, "Load and decrypt a *.kr5 file",
+        "Select a file previously created by Krelvo5 to decrypt.  ");
+    row("Form1", "Command4", QAccessible::Button, "Save the above text in a .txt file",
+        "Saves the text in the above text box into a text file.");
+    row("Form1", "Command5", QAccessible::Button, "Print the text above", "Prints the above text box.");
+    row("Form1", "Command6", QAccessible::Button, "Clear the both text boxes",
+        "Clears the above text box and the keyword box.");
+    row("Form1", "Command7", QAccessible::Button, "Instructions and more!", "How to use the program");
+    row("Form1", "Command8", QAccessible::Button, "Exit", "Exit the program.");
+    row("Form1", "Command9", QAccessible::Button, "R",
+        "Reformats the text above so that when printing it won't print off the side of the page (on some "
+        "printers).");
+    row("Form2", "Text1", QAccessible::EditableText, "Instructions",
+        "How to use the program, and notices.  Read only.");
+    row("Form2", "Command1", QAccessible::Button, "Return to the program",
+        "Closes the instructions and shows the program's window again.");
+}
+
+// What a screen reader is told about every control of both windows.
+void TestForm1::accessibleNamesAndDescriptions() {
+    QFETCH(QString, window);
+    QFETCH(QString, control);
+    QFETCH(int, role);
+    QFETCH(QString, name);
+    QFETCH(QString, description);
+
+    QWidget* top = window == QLatin1String("Form1") ? static_cast<QWidget*>(&form()) : &form().form2();
+    QWidget* widget = nullptr;
+    if (control == QLatin1String("show keyword")) {
+        for (auto* button : form().Text2()->findChildren<QToolButton*>()) {
+            if (button->defaultAction() == form().Text2()->findChild<QAction*>(QStringLiteral("showKeyword")))
+                widget = button;
+        }
+    } else {
+        widget = top->findChild<QWidget*>(control);
+    }
+    QVERIFY(widget != nullptr);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+    QVERIFY(accessible != nullptr);
+    QCOMPARE(int(accessible->role()), role);
+    QCOMPARE(accessible->text(QAccessible::Name), name);
+    QCOMPARE(accessible->text(QAccessible::Description), description);
 }
 
 void TestForm1::keywordBridge_data() {
@@ -301,9 +378,9 @@ void TestForm1::keywordBridge_data() {
 
 void TestForm1::keywordBridge() {
     QFETCH(Text, keyword);
-    form().setText2(keyword);
-    QCOMPARE(form().text2(), keyword);
-    form().setText2({});
+    form().context().setKeyword(keyword);
+    QCOMPARE(form().context().keyword(), keyword);
+    form().context().setKeyword({});
     QCOMPARE(form().Text2()->text(), QString());
 }
 
@@ -326,10 +403,9 @@ void TestForm1::everyByteThroughTheTextBox() {
     Text text("a");
     text += char(code);
     text += 'b';
-    form().setText1(text);
-    QCOMPARE(form().text1(), expected);
-    QCOMPARE(form().text1Length(), expected.size());
-    QCOMPARE(form().text1Unmappable(), 0);
+    form().context().setText(text);
+    QCOMPARE(form().context().text(), expected);
+    QCOMPARE(form().context().textUnmappable(), 0);
 }
 
 void TestForm1::lineBreaksThroughTheTextBox_data() {
@@ -352,9 +428,8 @@ void TestForm1::lineBreaksThroughTheTextBox_data() {
 void TestForm1::lineBreaksThroughTheTextBox() {
     QFETCH(Text, text);
     QFETCH(Text, expected);
-    form().setText1(text);
-    QCOMPARE(form().text1(), expected);
-    QCOMPARE(form().text1Length(), expected.size());
+    form().context().setText(text);
+    QCOMPARE(form().context().text(), expected);
 }
 
 void TestForm1::charactersOutsideTheCodePage_data() {
@@ -379,9 +454,8 @@ void TestForm1::charactersOutsideTheCodePage() {
     QFETCH(Text, expected);
     QFETCH(int, unmappable);
     form().Text1()->insertPlainText(typed);
-    QCOMPARE(form().text1(), expected);
-    QCOMPARE(form().text1Length(), expected.size());
-    QCOMPARE(form().text1Unmappable(), unmappable);
+    QCOMPARE(form().context().text(), expected);
+    QCOMPARE(form().context().textUnmappable(), unmappable);
 }
 
 QTEST_MAIN(TestForm1)

@@ -2,6 +2,7 @@
 #include "FakeDialogService.h"
 #include "FakeMessageBoxService.h"
 #include "Form1.h"
+#include "MainWindowContext.h"
 #include "PrivateCupsScheduler.h"
 #include "QtPrinter.h"
 
@@ -44,7 +45,7 @@ void TestPrintQueue::printButtonPrintsTheTextBox() {
     font.name = QStringLiteral("Liberation Sans");
     font.size = 12;
     dialogs.queueFont(font);
-    form.setText1String(QStringLiteral("Dear reader,\r\nthis page came out of the print queue.\r\nRegards"));
+    form.context().setTextString(QStringLiteral("Dear reader,\r\nthis page came out of the print queue.\r\nRegards"));
     QTest::mouseClick(form.command(5), Qt::LeftButton);
 
     QCOMPARE(messages.prompts(), QStringList{QStringLiteral("Printing complete!")});
@@ -57,7 +58,7 @@ void TestPrintQueue::printButtonPrintsTheTextBox() {
     lines.removeAll(QString());
     lines.removeAll(QStringLiteral("\f"));
     QCOMPARE(lines, (QStringList{"Dear reader,", "this page came out of the print queue.", "Regards"}));
-    QCOMPARE(form.mousePointer(), 0);
+    QCOMPARE(form.context().mousePointer(), 0);
 }
 
 QTEST_MAIN(TestPrintQueue)

@@ -1,8 +1,4 @@
-#include "CommonDialog.h"
-#include "FakeDialogService.h"
-#include "FakeMessageBoxService.h"
-#include "FakePrinter.h"
-#include "Form1.h"
+#include "WindowFixture.h"
 
 #include <QApplication>
 #include <QProgressBar>
@@ -10,27 +6,6 @@
 #include <QTest>
 
 namespace {
-
-struct Rig {
-    FakeMessageBoxService messages;
-    FakeDialogService dialogs;
-    CommonDialog commonDialog{dialogs};
-    FakePrinter printer;
-    Form1 form{messages, commonDialog, printer};
-    QList<int> pointerAtDialog;
-
-    Rig() {
-        dialogs.onShow([this](const DialogRequest&) { pointerAtDialog.append(form.mousePointer()); });
-    }
-
-    void click(int command) { QTest::mouseClick(form.command(command), Qt::LeftButton); }
-
-    void presetBar() {
-        form.activity().reset();
-        form.activity().lineTick(37);
-        form.activity().flush();
-    }
-};
 
 QString repeated(const QString& piece, int times) {
     return piece.repeated(times);
@@ -94,10 +69,10 @@ void TestReformatPrint::reformatRewrapsTheTextBox_data() {
 void TestReformatPrint::reformatRewrapsTheTextBox() {
     QFETCH(QString, before);
     QFETCH(QString, after);
-    Rig rig;
-    rig.form.setText1String(before);
+    WindowFixture rig;
+    rig.form.context().setTextString(before);
     rig.click(9);
-    QCOMPARE(rig.form.text1String(), after);
+    QCOMPARE(rig.form.context().textString(), after);
     QVERIFY(rig.messages.calls().isEmpty());
     QVERIFY(rig.dialogs.requests().isEmpty());
 }
@@ -108,10 +83,10 @@ void TestReformatPrint::reformatKeepsEveryCharacterOfALongText() {
     for (int i = 0; text.size() < 45000; ++i)
         text += QStringLiteral("Line %1 of a long pasted text without any line ends at all, ").arg(i);
     text += QStringLiteral("THE END");
-    Rig rig;
-    rig.form.setText1String(text);
+    WindowFixture rig;
+    rig.form.context().setTextString(text);
     rig.click(9);
-    const QString after = rig.form.text1String();
+    const QString after = rig.form.context().textString();
     QVERIFY(after.size() > text.size());
     QVERIFY(after.endsWith(QStringLiteral("THE END")));
     QString withoutBreaks = after;
@@ -122,11 +97,11 @@ void TestReformatPrint::reformatKeepsEveryCharacterOfALongText() {
 }
 
 void TestReformatPrint::reformatRestoresPointerAndBar() {
-    Rig rig;
+    WindowFixture rig;
     rig.presetBar();
-    rig.form.setText1String(repeated("abc ", 50));
+    rig.form.context().setTextString(repeated("abc ", 50));
     rig.click(9);
-    QCOMPARE(rig.form.mousePointer(), 0);
+    QCOMPARE(rig.form.context().mousePointer(), 0);
     QCOMPARE(QApplication::overrideCursor(), nullptr);
     QCOMPARE(rig.form.ProgressBar1()->value(), rig.form.ProgressBar1()->minimum());
 }
@@ -136,9 +111,9 @@ const QStringList TestReformatPrint::jobOrder = {"CurrentX 99",    "CurrentY 100
                                                  "Print",          "EndDoc"};
 
 void TestReformatPrint::printSendsTheJob() {
-    Rig rig;
+    WindowFixture rig;
     const QString text = QStringLiteral("First line\r\nSecond line with \u20ac and \u4e2d\r\n\r\nLast");
-    rig.form.setText1String(text);
+    rig.form.context().setTextString(text);
     rig.dialogs.queueFont(sampleFont());
     rig.click(5);
 
@@ -166,14 +141,14 @@ void TestReformatPrint::printSendsTheJob() {
     QCOMPARE(rig.messages.calls().first().prompt, QStringLiteral("Printing complete!"));
     QCOMPARE(rig.messages.calls().first().title, QStringLiteral("Attention!"));
     QCOMPARE(rig.messages.calls().first().buttons, MessageBoxService::OkOnly);
-    QCOMPARE(rig.form.mousePointer(), 0);
-    QCOMPARE(rig.form.text1String(), text);
+    QCOMPARE(rig.form.context().mousePointer(), 0);
+    QCOMPARE(rig.form.context().textString(), text);
 }
 
 void TestReformatPrint::printRunsThePrinterStepsInOrder() {
-    Rig rig;
+    WindowFixture rig;
     rig.dialogs.queueFont(sampleFont());
-    rig.form.setText1String(QStringLiteral("x"));
+    rig.form.context().setTextString(QStringLiteral("x"));
     rig.click(5);
     QCOMPARE(rig.printer.operations, jobOrder);
 }
@@ -193,10 +168,10 @@ void TestReformatPrint::printFailures() {
     QFETCH(QString, failAt);
     QFETCH(bool, cancelFont);
     QFETCH(bool, fontDialogShown);
-    Rig rig;
+    WindowFixture rig;
     rig.presetBar();
     const int bar = rig.form.ProgressBar1()->value();
-    rig.form.setText1String(QStringLiteral("Some text"));
+    rig.form.context().setTextString(QStringLiteral("Some text"));
     rig.printer.failAt = failAt;
     if (cancelFont)
         rig.dialogs.queueCancel();
@@ -209,14 +184,14 @@ void TestReformatPrint::printFailures() {
     QCOMPARE(rig.printer.operations.last(), QStringLiteral("abandon"));
     QCOMPARE(rig.dialogs.requests().size(), fontDialogShown ? 1 : 0);
     QVERIFY(rig.messages.calls().isEmpty());
-    QCOMPARE(rig.form.mousePointer(), 0);
+    QCOMPARE(rig.form.context().mousePointer(), 0);
     QCOMPARE(QApplication::overrideCursor(), nullptr);
     QCOMPARE(rig.form.ProgressBar1()->value(), bar);
-    QCOMPARE(rig.form.text1String(), QStringLiteral("Some text"));
+    QCOMPARE(rig.form.context().textString(), QStringLiteral("Some text"));
 }
 
 void TestReformatPrint::printOfAnEmptyTextBox() {
-    Rig rig;
+    WindowFixture rig;
     rig.dialogs.queueFont(sampleFont());
     rig.click(5);
     QCOMPARE(rig.printer.printedLines, (QStringList{"   ", "", " "}));

@@ -57,7 +57,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     Form1& form() { return m_fixture->form; }
     FakeDialogService& dialogs() { return m_fixture->dialogs; }
-    FakeMessageBoxService& messageBox() { return m_fixture->messageBox; }
+    FakeMessageBoxService& messageBox() { return m_fixture->messages; }
 };
 
 void TestSaveClearExit::initTestCase() {
@@ -88,10 +88,10 @@ void TestSaveClearExit::save() {
     QFETCH(Text, text);
     QFETCH(QByteArray, written);
     const QString path = m_dir->filePath(QStringLiteral("saved.txt"));
-    form().setText1(text);
-    form().setText2("keyword");
-    form().activity().lineTick(42);
-    form().activity().flush();
+    form().context().setText(text);
+    form().context().setKeyword("keyword");
+    form().context().activity().lineTick(42);
+    form().context().activity().flush();
     dialogs().queuePath(path);
 
     form().command(4)->click();
@@ -101,15 +101,15 @@ void TestSaveClearExit::save() {
     QCOMPARE(messageBox().calls().at(0).prompt, QStringLiteral("The file has been saved!"));
     QCOMPARE(messageBox().calls().at(0).title, QStringLiteral("Attention!"));
     QCOMPARE(messageBox().calls().at(0).buttons, MessageBoxService::OkOnly);
-    QCOMPARE(form().text1(), text);
-    QCOMPARE(form().text2(), Text("keyword"));
+    QCOMPARE(form().context().text(), text);
+    QCOMPARE(form().context().keyword(), Text("keyword"));
     QCOMPARE(form().ProgressBar1()->value(), 420);
-    QCOMPARE(form().mousePointer(), 0);
+    QCOMPARE(form().context().mousePointer(), 0);
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"saved.txt"});
 }
 
 void TestSaveClearExit::saveAsksWithTheTextFilter() {
-    CommonDialog& dialog = form().commonDialog();
+    CommonDialog& dialog = m_fixture->commonDialog;
     dialog.FileName = QStringLiteral("/left/over/from/before.kr5");
     dialog.Filter = QStringLiteral("All Files (*.*)|*.*|Text Files (*.kr5)|*.kr5");
     dialog.FilterIndex = 1;
@@ -132,12 +132,12 @@ void TestSaveClearExit::saveAsksWithTheTextFilter() {
 }
 
 void TestSaveClearExit::saveThroughTheRealSaveDialog() {
-    QtDialogService realDialogs;
+    QtDialogService realDialogs(QtDialogService::FileDialogs::QtWidgets);
     CommonDialog commonDialog(realDialogs);
     Form1 form(messageBox(), commonDialog, m_fixture->printer);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    form.setText1("real\r\ndialog");
+    form.context().setText("real\r\ndialog");
     const QString path = m_dir->filePath(QStringLiteral("real.txt"));
 
     QStringList filtersShown;
@@ -173,7 +173,7 @@ void TestSaveClearExit::saveThroughTheRealSaveDialog() {
 
 void TestSaveClearExit::saveTakesTheTextBeforeTheDialog() {
     const QString path = m_dir->filePath(QStringLiteral("before.txt"));
-    form().setText1("before");
+    form().context().setText("before");
     dialogs().queuePath(path);
     dialogs().onShow([this](const DialogRequest&) { form().Text1()->setPlainText(QStringLiteral("after")); });
     // A test may change the box while the dialog is "open"; the user cannot.
@@ -188,7 +188,7 @@ void TestSaveClearExit::saveReplacesAnExistingFile() {
         QVERIFY(old.open(QIODevice::WriteOnly));
         old.write("an older and much longer content\r\n");
     }
-    form().setText1("new");
+    form().context().setText("new");
     dialogs().queuePath(path);
     form().command(4)->click();
     QCOMPARE(readFile(path), QByteArray("new\r\n"));
@@ -196,10 +196,10 @@ void TestSaveClearExit::saveReplacesAnExistingFile() {
 }
 
 void TestSaveClearExit::cancelInTheSaveDialogWritesNothing() {
-    form().setText1("text");
-    form().activity().lineTick(3);
-    form().activity().flush();
-    form().setMousePointer(11);
+    form().context().setText("text");
+    form().context().activity().lineTick(3);
+    form().context().activity().flush();
+    form().context().setMousePointer(11);
     dialogs().queueCancel();
 
     form().command(4)->click();
@@ -207,16 +207,16 @@ void TestSaveClearExit::cancelInTheSaveDialogWritesNothing() {
     QCOMPARE(dialogs().requests().size(), 1);
     QVERIFY(messageBox().calls().isEmpty());
     QVERIFY(QDir(m_dir->path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
-    QCOMPARE(form().text1(), Text("text"));
+    QCOMPARE(form().context().text(), Text("text"));
     // Neither the pointer nor the bar is this command's business.
     QCOMPARE(form().ProgressBar1()->value(), 30);
-    QCOMPARE(form().mousePointer(), 11);
-    form().setMousePointer(0);
+    QCOMPARE(form().context().mousePointer(), 11);
+    form().context().setMousePointer(0);
 }
 
 void TestSaveClearExit::unwritablePathIsSilent() {
     const QString path = m_dir->filePath(QStringLiteral("no/such/folder/file.txt"));
-    form().setText1("text");
+    form().context().setText("text");
     dialogs().queuePath(path);
 
     form().command(4)->click();
@@ -224,7 +224,7 @@ void TestSaveClearExit::unwritablePathIsSilent() {
     QVERIFY(messageBox().calls().isEmpty());
     QVERIFY(!QFile::exists(path));
     QVERIFY(QDir(m_dir->path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
-    QCOMPARE(form().text1(), Text("text"));
+    QCOMPARE(form().context().text(), Text("text"));
 }
 
 void TestSaveClearExit::saveAsksBeforeCharactersBecomeQuestionMarks_data() {
@@ -256,19 +256,19 @@ void TestSaveClearExit::saveAsksBeforeCharactersBecomeQuestionMarks() {
         QVERIFY(dialogs().requests().isEmpty());
         QCOMPARE(messageBox().calls().size(), 1);
     }
-    QCOMPARE(form().text1String(), QString::fromUtf8("caf\u00e9 \u4e2d\u6587 \U0001F600"));
+    QCOMPARE(form().context().textString(), QString::fromUtf8("caf\u00e9 \u4e2d\u6587 \U0001F600"));
 }
 
 void TestSaveClearExit::clearEmptiesBothBoxes() {
-    form().setText1("line one\r\nline two");
-    form().setText2("keyword");
-    form().activity().lineTick(5);
-    form().activity().flush();
+    form().context().setText("line one\r\nline two");
+    form().context().setKeyword("keyword");
+    form().context().activity().lineTick(5);
+    form().context().activity().flush();
 
     form().command(6)->click();
 
-    QCOMPARE(form().text1(), Text());
-    QCOMPARE(form().text2(), Text());
+    QCOMPARE(form().context().text(), Text());
+    QCOMPARE(form().context().keyword(), Text());
     QCOMPARE(form().Text1()->document()->characterCount(), 1);
     QVERIFY(messageBox().calls().isEmpty());
     QVERIFY(dialogs().requests().isEmpty());
@@ -283,7 +283,7 @@ void TestSaveClearExit::exitEndsTheProgram_data() {
 
 void TestSaveClearExit::exitEndsTheProgram() {
     QFETCH(bool, instructionsOpenedBefore);
-    form().setText1("unsaved");
+    form().context().setText("unsaved");
     form().show();
     QVERIFY(QTest::qWaitForWindowExposed(&form()));
     if (instructionsOpenedBefore) {

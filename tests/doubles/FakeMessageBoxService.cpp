@@ -1,7 +1,6 @@
 #include "FakeMessageBoxService.h"
 
-MessageBoxService::Answer FakeMessageBoxService::show(const QString& prompt, Buttons buttons, const QString& title)
-{
+MessageBoxService::Answer FakeMessageBoxService::show(const QString& prompt, Buttons buttons, const QString& title) {
     const Call call{prompt, buttons, title};
     m_calls.append(call);
     if (m_hook)
@@ -9,16 +8,14 @@ MessageBoxService::Answer FakeMessageBoxService::show(const QString& prompt, But
     return m_answers.isEmpty() ? Ok : m_answers.takeFirst();
 }
 
-QStringList FakeMessageBoxService::prompts() const
-{
+QStringList FakeMessageBoxService::prompts() const {
     QStringList result;
     for (const Call& call : m_calls)
         result.append(call.prompt);
     return result;
 }
 
-void FakeMessageBoxService::clear()
-{
+void FakeMessageBoxService::clear() {
     m_answers.clear();
     m_calls.clear();
 }

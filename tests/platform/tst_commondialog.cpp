@@ -13,6 +13,7 @@ private slots:
     void fileDialogRequest_data();
     void fileDialogRequest();
     void chosenFileNameIsUsedUnchanged();
+    void openSelectionShownOnce();
     void cancel_data();
     void cancel();
     void propertiesKeptBetweenDialogs();
@@ -105,6 +106,27 @@ void TestCommonDialog::chosenFileNameIsUsedUnchanged() {
     dialog.FileName = "";
     dialog.ShowOpen();
     QCOMPARE(dialog.FileName, QString("/home/user/notes.kr5.txt"));
+}
+
+void TestCommonDialog::openSelectionShownOnce() {
+    FakeDialogService service; // every dialog answers Cancel
+    CommonDialog dialog(service);
+    dialog.selectOnNextOpen("/home/user/waiting.kr5");
+
+    dialog.ShowSave(); // a save dialog leaves the selection for the next open dialog
+    dialog.ShowOpen();
+    QCOMPARE(dialog.nextOpenSelection(), QString()); // used, although the dialog was cancelled
+    dialog.ShowOpen();
+    dialog.selectOnNextOpen("/home/user/other.txt");
+    dialog.FileName = "preset.txt"; // a name the command set itself wins
+    dialog.ShowOpen();
+
+    QStringList shown;
+    for (const DialogRequest& request : service.requests())
+        shown.append(request.fileName);
+    QCOMPARE(shown, (QStringList{"", "/home/user/waiting.kr5", "", "preset.txt"}));
+    QCOMPARE(dialog.FileName, QString("preset.txt"));
+    QCOMPARE(dialog.nextOpenSelection(), QString("/home/user/other.txt"));
 }
 
 void TestCommonDialog::cancel_data() {

@@ -32,6 +32,8 @@ private slots:
     void messageBoxShowsPromptAsPlainText();
     void openDialog();
     void openDialogCancel();
+    void fileDialogsKind_data();
+    void fileDialogsKind();
     void saveDialogAsksBeforeReplacing_data();
     void saveDialogAsksBeforeReplacing();
     void saveDialogAddsNoExtension();
@@ -165,7 +167,7 @@ void TestQtDialogs::openDialog() {
     request.nameFilters = QStringList{"All Files (*.*)", "Text Files (*.kr5)"};
     request.selectedFilter = 1;
     request.flags = 259;
-    const std::optional<QString> chosen = QtDialogService().openFile(request);
+    const std::optional<QString> chosen = QtDialogService(QtDialogService::FileDialogs::QtWidgets).openFile(request);
 
     QCOMPARE(chosen, std::optional<QString>(path));
     QCOMPARE(mode, QFileDialog::AcceptOpen);
@@ -184,7 +186,36 @@ void TestQtDialogs::openDialogCancel() {
     DialogRequest request;
     request.nameFilters = QStringList{"All Files (*.*)", "Text Files (*.txt)"};
     request.selectedFilter = 1;
-    QCOMPARE(QtDialogService().openFile(request), std::nullopt);
+    QCOMPARE(QtDialogService(QtDialogService::FileDialogs::QtWidgets).openFile(request), std::nullopt);
+}
+
+void TestQtDialogs::fileDialogsKind_data() {
+    QTest::addColumn<bool>("askForWidgets");
+    QTest::addColumn<bool>("save");
+    QTest::newRow("the program's open dialog") << false << false;
+    QTest::newRow("the program's save dialog") << false << true;
+    QTest::newRow("the tests' open dialog") << true << false;
+    QTest::newRow("the tests' save dialog") << true << true;
+}
+
+// The program leaves the choice to the desktop (here, without a platform theme, Qt's widget dialog still
+// appears); the tests' switch forces Qt's widget dialogs on any desktop.
+void TestQtDialogs::fileDialogsKind() {
+    QFETCH(bool, askForWidgets);
+    QFETCH(bool, save);
+    bool qtOwnDialog = !askForWidgets;
+    answerModal([&](QWidget* modal) {
+        auto* fd = qobject_cast<QFileDialog*>(modal);
+        QVERIFY(fd);
+        qtOwnDialog = fd->testOption(QFileDialog::DontUseNativeDialog);
+        fd->reject();
+    });
+    QtDialogService service =
+        askForWidgets ? QtDialogService(QtDialogService::FileDialogs::QtWidgets) : QtDialogService();
+    DialogRequest request;
+    request.nameFilters = QStringList{"All Files (*.*)", "Text Files (*.txt)"};
+    QCOMPARE(save ? service.saveFile(request) : service.openFile(request), std::nullopt);
+    QCOMPARE(qtOwnDialog, askForWidgets);
 }
 
 void TestQtDialogs::saveDialogAsksBeforeReplacing_data() {
@@ -227,7 +258,7 @@ void TestQtDialogs::saveDialogAsksBeforeReplacing() {
     request.kind = DialogRequest::Save;
     request.nameFilters = QStringList{"All Files (*.*)", "Text Files (*.txt)"};
     request.selectedFilter = 1;
-    const std::optional<QString> chosen = QtDialogService().saveFile(request);
+    const std::optional<QString> chosen = QtDialogService(QtDialogService::FileDialogs::QtWidgets).saveFile(request);
 
     QCOMPARE(mode, QFileDialog::AcceptSave);
     QVERIFY2(question.contains("diary.txt"), qPrintable(question));
@@ -255,7 +286,7 @@ void TestQtDialogs::saveDialogAddsNoExtension() {
     request.kind = DialogRequest::Save;
     request.nameFilters = QStringList{"All Files (*.kr5)", "Text Files (*.kr5)"};
     request.selectedFilter = 1;
-    QCOMPARE(QtDialogService().saveFile(request), std::optional<QString>(path));
+    QCOMPARE(QtDialogService(QtDialogService::FileDialogs::QtWidgets).saveFile(request), std::optional<QString>(path));
     QCOMPARE(defaultSuffix, QString());
 }
 
@@ -290,7 +321,8 @@ void TestQtDialogs::fontDialog() {
     DialogRequest request;
     request.kind = DialogRequest::Font;
     request.flags = 259;
-    const std::optional<FontChoice> choice = QtDialogService().chooseFont(request);
+    const std::optional<FontChoice> choice =
+        QtDialogService(QtDialogService::FileDialogs::QtWidgets).chooseFont(request);
 
     // Nothing chosen yet: the dialog starts from the application's font, in black.
     QCOMPARE(startFamily, QFont(QApplication::font().family()).family());
@@ -326,7 +358,8 @@ void TestQtDialogs::fontDialogStartsFromPreviousChoice() {
     request.kind = DialogRequest::Font;
     request.flags = 259;
     request.font = previous;
-    const std::optional<FontChoice> choice = QtDialogService().chooseFont(request);
+    const std::optional<FontChoice> choice =
+        QtDialogService(QtDialogService::FileDialogs::QtWidgets).chooseFont(request);
 
     QCOMPARE(shown.name, previous.name);
     QCOMPARE(shown.size, previous.size);
@@ -373,7 +406,8 @@ void TestQtDialogs::fontDialogCustomColor() {
     request.kind = DialogRequest::Font;
     request.flags = 259;
     request.font = FontChoice{"Liberation Sans", 10, false, false, false, false, QColor(0x80, 0x00, 0x80)};
-    const std::optional<FontChoice> choice = QtDialogService().chooseFont(request);
+    const std::optional<FontChoice> choice =
+        QtDialogService(QtDialogService::FileDialogs::QtWidgets).chooseFont(request);
 
     QVERIFY(choice);
     QCOMPARE(choice->color, expected);
@@ -392,7 +426,8 @@ void TestQtDialogs::fontDialogWithoutEffects() {
     request.kind = DialogRequest::Font;
     request.flags = 3;
     request.font = FontChoice{"Liberation Sans", 10, false, false, true, false, Qt::blue};
-    const std::optional<FontChoice> choice = QtDialogService().chooseFont(request);
+    const std::optional<FontChoice> choice =
+        QtDialogService(QtDialogService::FileDialogs::QtWidgets).chooseFont(request);
 
     QVERIFY(!effectsShown);
     QVERIFY(choice);
@@ -410,7 +445,7 @@ void TestQtDialogs::fontDialogCancel() {
     DialogRequest request;
     request.kind = DialogRequest::Font;
     request.flags = 259;
-    QCOMPARE(QtDialogService().chooseFont(request), std::nullopt);
+    QCOMPARE(QtDialogService(QtDialogService::FileDialogs::QtWidgets).chooseFont(request), std::nullopt);
 }
 
 QTEST_MAIN(TestQtDialogs)

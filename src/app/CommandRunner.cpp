@@ -1,0 +1,65 @@
+#include "CommandRunner.h"
+
+#include "ActivityCounter.h"
+#include "BusyPointer.h"
+#include "CommandContext.h"
+#include "InputGuard.h"
+#include "MessagePrompt.h"
+
+#include <exception>
+#include <new>
+
+CommandRunner::CommandRunner(CommandContext& context, std::function<bool(const QWidget*)> isGuardedWindow)
+    : m_context(context), m_isGuardedWindow(std::move(isGuardedWindow)) {}
+
+QString CommandRunner::outOfMemoryPrompt() {
+    return QStringLiteral("This file is too large for this computer's memory.  The kr5 command-line program can "
+                          "encrypt or decrypt it, as it works through a file piece by piece.");
+}
+
+QString CommandRunner::couldNotFinishPrompt(const QString& reason) {
+    return QStringLiteral("The command could not be finished (%1).").arg(reason);
+}
+
+bool CommandRunner::run(const std::function<void()>& command) {
+    if (m_running)
+        return false;
+    m_running = true;
+    {
+        InputGuard guard(m_isGuardedWindow);
+        try {
+            command();
+        } catch (const std::bad_alloc&) {
+            qCritical("Krelvo: a command ran out of memory");
+            recover(outOfMemoryPrompt());
+        } catch (const std::exception& error) {
+            // A Failure outside a trap is a programming error; anything else (a thread that cannot start, say)
+            // comes from the system. Either way the window must stay usable.
+            qCritical("Krelvo: a command ended unexpectedly: %s", error.what());
+            recover(couldNotFinishPrompt(QString::fromLocal8Bit(error.what())));
+        }
+    }
+    m_running = false;
+    std::vector<std::function<void()>> pending;
+    pending.swap(m_pending);
+    for (const auto& action : pending)
+        action();
+    return true;
+}
+
+void CommandRunner::whenIdle(std::function<void()> action) {
+    if (m_running)
+        m_pending.push_back(std::move(action));
+    else
+        action();
+}
+
+void CommandRunner::recover(const QString& prompt) {
+    m_context.activity().clear();
+    m_context.setMousePointer(BusyPointer::Default);
+    try {
+        MessagePrompt::tell(m_context.messageBox(), prompt, MessagePrompt::Attention);
+    } catch (const std::exception&) {
+        // Too little memory even for the message box: the log line above has to do.
+    }
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "ActivityCounter.h"
+#include "BusyPointer.h"
+#include "CommandContext.h"
+#include "ProgressBarDisplay.h"
+
+class Form1;
+
+// The main window as its commands see it: its boxes' contents, its pointer and its bar, and the services it was
+// given.
+class MainWindowContext : public CommandContext {
+public:
+    MainWindowContext(Form1& window, MessageBoxService& messageBox, CommonDialog& commonDialog, Printer& printer);
+
+    Text text() const override;
+    void setText(const Text& text) override;
+    QString textString() const override;
+    void setTextString(const QString& text) override;
+    qint64 textUnmappable() const override;
+    Text keyword() const override;
+    void setKeyword(const Text& keyword) override;
+    qint64 keywordUnmappable() const override;
+    void setMousePointer(int pointer) override;
+    ActivityCounter& activity() override { return m_activity; }
+    MessageBoxService& messageBox() override { return m_messageBox; }
+    CommonDialog& commonDialog() override { return m_commonDialog; }
+    Printer& printer() override { return m_printer; }
+    void showInstructions() override;
+    void quitProgram() override;
+
+    int mousePointer() const { return m_pointer.value(); }
+
+private:
+    Form1& m_window;
+    MessageBoxService& m_messageBox;
+    CommonDialog& m_commonDialog;
+    Printer& m_printer;
+    ProgressBarDisplay m_display;
+    ActivityCounter m_activity;
+    BusyPointer m_pointer;
+};

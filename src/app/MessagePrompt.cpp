@@ -1,0 +1,15 @@
+#include "MessagePrompt.h"
+
+#include "MessageBoxService.h"
+
+const QString MessagePrompt::Attention = QStringLiteral("Attention");
+const QString MessagePrompt::AttentionMark = QStringLiteral("Attention!");
+const QString MessagePrompt::Alert = QStringLiteral("Alert!");
+
+void MessagePrompt::tell(MessageBoxService& messageBox, const QString& prompt, const QString& title) {
+    messageBox.show(prompt, MessageBoxService::OkOnly, title);
+}
+
+bool MessagePrompt::confirm(MessageBoxService& messageBox, const QString& prompt, const QString& title) {
+    return messageBox.show(prompt, MessageBoxService::OkCancel, title) != MessageBoxService::Cancel;
+}

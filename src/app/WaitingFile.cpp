@@ -1,0 +1,62 @@
+#include "WaitingFile.h"
+
+#include "CommonDialog.h"
+#include "EncryptedFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+
+WaitingFile::WaitingFile(CommonDialog& dialog, std::function<QPushButton*(int)> button)
+    : m_dialog(dialog), m_button(std::move(button)) {}
+
+int WaitingFile::commandFor(const QString& path) {
+    if (path.endsWith(QStringLiteral(".kr5"), Qt::CaseInsensitive))
+        return DecryptFileCommand;
+    // A renamed encrypted file is still known by its first line, as the desktop's file type knows it.
+    const QByteArray signature = '"' + QByteArray(SignatureLine) + '"';
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly) && file.read(signature.size()) == signature)
+        return DecryptFileCommand;
+    return EncryptFileCommand;
+}
+
+QString WaitingFile::descriptionFor(const QString& path) {
+    return QStringLiteral("Waiting file: %1. Enter the keyword, then press this button; its file dialog starts on "
+                          "this file.")
+        .arg(QDir::toNativeSeparators(path));
+}
+
+void WaitingFile::wait(const QString& path) {
+    clear();
+    m_path = path;
+    m_command = commandFor(path);
+    m_button(m_command)->setAccessibleDescription(descriptionFor(path));
+}
+
+void WaitingFile::clear() {
+    if (m_command != 0)
+        m_button(m_command)->setAccessibleDescription(QString());
+    m_path.clear();
+    m_command = 0;
+}
+
+void WaitingFile::run(int number, const std::function<void()>& command) {
+    if (number != m_command || m_path.isEmpty()) {
+        command();
+        return;
+    }
+    // Whichever way the command ends: a file its open dialog has shown is done with; one it never reached (an
+    // empty keyword, say) keeps waiting, and the offer must not reach another command's dialog.
+    struct Offer {
+        WaitingFile& waiting;
+        ~Offer() {
+            if (waiting.m_dialog.nextOpenSelection().isEmpty())
+                waiting.clear();
+            else
+                waiting.m_dialog.selectOnNextOpen(QString());
+        }
+    } offer{*this};
+    m_dialog.selectOnNextOpen(m_path);
+    command();
+}

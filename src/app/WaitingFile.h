@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+class CommonDialog;
+class QPushButton;
+
+// A file the program was started with, or that was dropped onto the main window, waiting for the button that
+// handles it: "Load and decrypt a *.kr5 file" for an encrypted file, "Load and encrypt a *.txt file" for any
+// other. The window's texts stay as they are: the button's accessible description names the file, and the next
+// open dialog of that button's command starts on it. Once that dialog has been shown, the file no longer waits.
+class WaitingFile {
+public:
+    static constexpr int EncryptFileCommand = 2;
+    static constexpr int DecryptFileCommand = 3;
+
+    WaitingFile(CommonDialog& dialog, std::function<QPushButton*(int number)> button);
+
+    // DecryptFileCommand for a file named *.kr5 or starting with the signature line, EncryptFileCommand otherwise.
+    static int commandFor(const QString& path);
+    static QString descriptionFor(const QString& path);
+
+    // A later file replaces an earlier one.
+    void wait(const QString& path);
+    void clear();
+    const QString& path() const { return m_path; }
+    int command() const { return m_command; } // 0 when no file waits
+
+    // Runs the command of button `number`, offering the waiting file to its open dialog if it is that button's.
+    void run(int number, const std::function<void()>& command);
+
+private:
+    CommonDialog& m_dialog;
+    std::function<QPushButton*(int)> m_button;
+    QString m_path;
+    int m_command = 0;
+};

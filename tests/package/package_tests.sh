@@ -1,0 +1,149 @@
+#!/usr/bin/env bash
+# The Debian package as a user gets it, in steps that CTest runs as separate tests:
+#   package_tests.sh build    DIR SOURCE               scripts/package.sh into DIR (the other steps need it)
+#   package_tests.sh contents DIR TABLE [TAG...]       the package's files are exactly those of TABLE
+#   package_tests.sh lint     DIR                      lintian, appstreamcli and desktop-file-validate are quiet
+#   package_tests.sh start    DIR VERSION              the unpacked program prints its version and starts offscreen
+#   package_tests.sh mime     DIR WRITER               the unpacked file type names encrypted files, renamed or not
+# Nothing is installed system-wide: the package is unpacked into a temporary folder. Exits with 77 (a skip)
+# when a tool the step needs is missing.
+set -euo pipefail
+
+step=$1
+dir=$2
+shift 2
+deb_path_file=$dir/deb-path
+
+need() {
+    for tool in "$@"; do
+        if ! command -v "$tool" >/dev/null; then
+            echo "SKIP: $tool is not installed (scripts/install-deps.sh run package test installs it)"
+            exit 77
+        fi
+    done
+}
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+deb() {
+    [ -s "$deb_path_file" ] || fail "no package was built (the package_build test failed)"
+    cat "$deb_path_file"
+}
+
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+
+unpack() {
+    root=$tmp/root
+    dpkg-deb -x "$(deb)" "$root"
+}
+
+case "$step" in
+build)
+    need dpkg-deb dpkg-shlibdeps dpkg-gencontrol
+    source_dir=$1
+    rm -f "$deb_path_file"
+    # The package is built from scratch with Debian's flags, in a folder of its own; its output is shown only
+    # when it fails.
+    if ! "$source_dir/scripts/package.sh" "$dir" >"$tmp/log" 2>&1; then
+        cat "$tmp/log"
+        fail "scripts/package.sh failed"
+    fi
+    path=$(tail -n 1 "$tmp/log")
+    [[ "$path" == *.deb && -s "$path" ]] || fail "scripts/package.sh did not end with the package's path: $path"
+    echo "$path" >"$deb_path_file"
+    echo "built $path"
+    ;;
+
+contents)
+    need dpkg-deb
+    table=$1
+    shift
+    # Table lines without a tag always count; "TAG: path" lines only when TAG was given.
+    while IFS= read -r line; do
+        [[ -z "$line" || "$line" == \#* ]] && continue
+        if [[ "$line" =~ ^([a-z0-9_-]+):\ (.*)$ ]]; then
+            for tag in "$@"; do
+                [ "$tag" = "${BASH_REMATCH[1]}" ] && echo "${BASH_REMATCH[2]}"
+            done
+        else
+            echo "$line"
+        fi
+    done <"$table" | sort >"$tmp/expected"
+    dpkg-deb -c "$(deb)" >"$tmp/listing"
+    awk '$1 !~ /^d/ { sub(/^\.\//, "", $6); print $6 }' "$tmp/listing" | sort >"$tmp/actual"
+    if ! diff -u "$tmp/expected" "$tmp/actual"; then
+        fail "the package's files differ from $table (- expected, + in the package)"
+    fi
+    awk '$2 != "root/root" { bad = 1; print "not owned by root: " $0 } END { exit bad }' "$tmp/listing" ||
+        fail "files in the package belong to someone other than root"
+    echo "$(wc -l <"$tmp/actual") files, as expected"
+    ;;
+
+lint)
+    need dpkg-deb lintian appstreamcli desktop-file-validate
+    # Warnings count as failures here; any tag that stays is overridden in packaging/debian with its reason.
+    status=0
+    lintian --fail-on error,warning "$(deb)" >"$tmp/lintian" 2>&1 || status=$?
+    grep -v '^running with root privileges' "$tmp/lintian" || true
+    [ "$status" -eq 0 ] || fail "lintian reports errors or warnings"
+    unpack
+    appstreamcli validate --no-net "$root"/usr/share/metainfo/*.metainfo.xml ||
+        fail "appstreamcli validate failed"
+    # Hints are advice, not errors; desktop-file-validate prints them but fails only on errors and warnings.
+    out=$(desktop-file-validate "$root/usr/share/applications/krelvo5.desktop" 2>&1) || true
+    echo "$out"
+    ! grep -Eq ': (error|warning):' <<<"$out" || fail "desktop-file-validate reports errors or warnings"
+    ;;
+
+start)
+    need dpkg-deb timeout
+    version=$1
+    unpack
+    program=$root/usr/bin/krelvo5
+    answer=$(env -u DISPLAY -u WAYLAND_DISPLAY "$program" --version)
+    [ "$answer" = "krelvo5 $version" ] || fail "--version printed '$answer', expected 'krelvo5 $version'"
+    "$program" --help | grep -q '\[FILE\]' || fail "--help does not show the [FILE] argument"
+    # Started offscreen, the window stays up until it is told to go.
+    export XDG_RUNTIME_DIR=$tmp/runtime
+    mkdir -m 0700 "$XDG_RUNTIME_DIR"
+    status=0
+    QT_QPA_PLATFORM=offscreen timeout 3 "$program" >"$tmp/out" 2>&1 || status=$?
+    [ "$status" -eq 124 ] || {
+        cat "$tmp/out"
+        fail "the window ended by itself with status $status"
+    }
+    echo "krelvo5 $version: prints its version and starts offscreen"
+    ;;
+
+mime)
+    need dpkg-deb update-mime-database xdg-mime mimetype
+    writer=$1
+    unpack
+    XDG_DATA_DIRS=$root/usr/share update-mime-database "$root/usr/share/mime"
+    "$writer" "$tmp/secret.kr5"
+    cp "$tmp/secret.kr5" "$tmp/secret.txt"
+    printf 'Just a note, nothing hidden.\r\n' >"$tmp/note.txt"
+    # xdg-mime asks the generic shared-mime-info reader, which sees the unpacked tree before the system's.
+    query() {
+        env -i PATH="$PATH" HOME="$tmp" XDG_CURRENT_DESKTOP=X-Generic XDG_DATA_HOME="$tmp/data-home" \
+            XDG_DATA_DIRS="$root/usr/share:/usr/local/share:/usr/share" xdg-mime query filetype "$1"
+    }
+    expect() {
+        local got
+        got=$(query "$1")
+        [ "$got" = "$2" ] || fail "xdg-mime names $(basename "$1") '$got', expected '$2'"
+        echo "$(basename "$1"): $got"
+    }
+    expect "$tmp/secret.kr5" application/x-krelvo5-encrypted
+    expect "$tmp/secret.txt" application/x-krelvo5-encrypted
+    expect "$tmp/note.txt" text/plain
+    ;;
+
+*)
+    fail "unknown step '$step'"
+    ;;
+esac
