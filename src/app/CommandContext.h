@@ -4,6 +4,9 @@
 
 #include <QString>
 
+// The most characters a command puts into the main text box.
+inline constexpr qsizetype DisplayLimit = 30000;
+
 class ActivityCounter;
 class CommonDialog;
 class MessageBoxService;

@@ -53,16 +53,18 @@ void CommonDialog::ShowOpen() {
     DialogRequest request = fileRequest(DialogRequest::Open);
     if (request.fileName.isEmpty())
         request.fileName = std::exchange(m_nextOpenSelection, QString());
-    if (const std::optional<QString> path = m_service.openFile(request))
-        FileName = *path;
-    else
-        cancelled();
+    fileChosen(m_service.openFile(request));
 }
 
 void CommonDialog::ShowSave() {
-    if (const std::optional<QString> path = m_service.saveFile(fileRequest(DialogRequest::Save)))
-        FileName = *path;
-    else
+    fileChosen(m_service.saveFile(fileRequest(DialogRequest::Save)));
+}
+
+void CommonDialog::fileChosen(const std::optional<QString>& path) {
+    // A cancelled dialog chose no file: with CancelError off the caller goes on and reads FileName, which must
+    // not name the file of an earlier dialog.
+    FileName = path.value_or(QString());
+    if (!path)
         cancelled();
 }
 

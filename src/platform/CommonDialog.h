@@ -40,6 +40,7 @@ public:
 private:
     DialogRequest fileRequest(DialogRequest::Kind kind) const;
     void cancelled() const; // throws Failure when CancelError is set
+    void fileChosen(const std::optional<QString>& path);
 
     DialogService& m_service;
     QString m_nextOpenSelection;

@@ -32,10 +32,6 @@ public:
     void EndDoc() override;
     void abandon() override;
 
-    double currentX() const { return m_x; }
-    double currentY() const { return m_y; }
-    int printQuality() const { return m_quality; }
-
 private:
     QPrinter& printer(); // the job's printer, created on first use; throws when there is none
     void beginJob();

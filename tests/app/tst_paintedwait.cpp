@@ -15,20 +15,27 @@ private slots:
 };
 
 void TestPaintedWait::windowIsServedWhileTheOperationRuns() {
-    // A timer stands for the window's paint events: they must be delivered while the operation blocks.
-    int served = 0;
+    // A timer stands for the window's paint events: they must be delivered while the operation blocks, and only
+    // the ones delivered while it runs count. The operation ends only when one of them lets it.
+    std::atomic<bool> running = false;
+    std::atomic<bool> release = false;
+    int servedWhileRunning = 0;
     QTimer timer;
     timer.setInterval(5);
-    connect(&timer, &QTimer::timeout, [&] { ++served; });
+    connect(&timer, &QTimer::timeout, [&] {
+        if (!running)
+            return;
+        if (++servedWhileRunning == 5)
+            release = true;
+    });
     timer.start();
-    std::atomic<bool> release = false;
-    QTimer::singleShot(300, [&] { release = true; });
     PaintedWait::run([&] {
+        running = true;
         while (!release)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        running = false;
     });
-    QVERIFY(release);
-    QVERIFY2(served >= 3, qPrintable(QString::number(served)));
+    QCOMPARE(servedWhileRunning, 5);
 }
 
 void TestPaintedWait::failureReachesTheCaller() {

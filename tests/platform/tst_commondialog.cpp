@@ -168,7 +168,8 @@ void TestCommonDialog::cancel() {
         show();
 
     QCOMPARE(service.requests().size(), 1);
-    QCOMPARE(dialog.FileName, QString("kept.txt"));
+    // A cancelled file dialog leaves no name behind; the font dialog does not touch it.
+    QCOMPARE(dialog.FileName, kind == DialogRequest::Font ? QString("kept.txt") : QString());
     QCOMPARE(dialog.FontName, QString("Liberation Serif"));
     QCOMPARE(dialog.FontSize, 11.0);
     QVERIFY(dialog.FontItalic);

@@ -68,9 +68,12 @@ void TestCupsPrinting::printsThroughTheDefaultQueue() {
 }
 
 void TestCupsPrinting::secondJobReplacesTheFirst() {
-    const QString text = printAndRead("Another job, another text");
-    QVERIFY2(text.contains("Another job, another text"), qPrintable(text));
-    QVERIFY(!text.contains("private queue"));
+    // Its own first job: the test must not pass because an earlier one printed nothing.
+    const QString first = printAndRead("An opening job, an opening text");
+    QVERIFY2(first.contains("An opening job, an opening text"), qPrintable(first));
+    const QString second = printAndRead("Another job, another text");
+    QVERIFY2(second.contains("Another job, another text"), qPrintable(second));
+    QVERIFY(!second.contains("opening"));
 }
 
 QTEST_MAIN(TestCupsPrinting)
