@@ -7,25 +7,14 @@
 #   bench/cli.sh 2048        a 2 GiB text (long: about 8 GiB of files are written)
 #   RUNS=5 bench/cli.sh      best of 5 runs per command (default 3)
 #
-# The tools to compare with (age, gpg, openssl, ccrypt) and GNU time are installed here, for the benchmark only.
+# The tools to compare with (age, gpg, openssl, ccrypt) and GNU time come with the benchmark group of install-deps.sh.
 # Files go to build-bench-cli/ (on disk, not in memory), and are removed at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 mib=${1:-256}
 runs=${RUNS:-3}
 
-scripts/install-deps.sh
-bench_packages=(time age gnupg openssl ccrypt)
-missing=()
-for p in "${bench_packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-    sudo=()
-    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-    "${sudo[@]}" apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" || true
-fi
+scripts/install-deps.sh run bench
 
 cmake -S . -B build-bench-cli -DCMAKE_BUILD_TYPE=Release -DKRELVO_CORE_ONLY=ON -DKRELVO_BUILD_TESTS=OFF >/dev/null
 cmake --build build-bench-cli --target kr5 -j"${JOBS:-2}" >/dev/null
