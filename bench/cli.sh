@@ -1,30 +1,20 @@
 #!/usr/bin/env bash
 # Whole-process benchmark of kr5 beside the floor of the machine and other encryption tools, on one generated
-# text. Prints wall time, MB/s of plain text and peak RSS (GNU time's "maximum resident set size") per command.
+# text. Prints wall time, MB/s of plain text, processor time (user + system) and peak RSS (GNU time's "maximum
+# resident set size") per command. On a shared machine the processor time is the steadier figure.
 #
 #   bench/cli.sh             a 256 MiB text
 #   bench/cli.sh 2048        a 2 GiB text (long: about 8 GiB of files are written)
 #   RUNS=5 bench/cli.sh      best of 5 runs per command (default 3)
 #
-# The tools to compare with (age, gpg, openssl, ccrypt) and GNU time are installed here, for the benchmark only.
+# The tools to compare with (age, gpg, openssl, ccrypt) and GNU time come with the benchmark group of install-deps.sh.
 # Files go to build-bench-cli/ (on disk, not in memory), and are removed at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 mib=${1:-256}
 runs=${RUNS:-3}
 
-scripts/install-deps.sh
-bench_packages=(time age gnupg openssl ccrypt)
-missing=()
-for p in "${bench_packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-    sudo=()
-    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-    "${sudo[@]}" apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" || true
-fi
+scripts/install-deps.sh run bench
 
 cmake -S . -B build-bench-cli -DCMAKE_BUILD_TYPE=Release -DKRELVO_CORE_ONLY=ON -DKRELVO_BUILD_TESTS=OFF >/dev/null
 cmake --build build-bench-cli --target kr5 -j"${JOBS:-2}" >/dev/null
@@ -49,27 +39,35 @@ mkdir -m 700 "$GNUPGHOME"
 echo "machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | xargs)," \
     "$(free -g | awk '/^Mem:/ {print $2}') GiB RAM; load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "text: $size bytes ($mib MiB), list file: $(stat -c %s text.kr5) bytes; best of $runs runs"
-printf '\n| %-44s | %9s | %9s | %9s |\n' "command" "wall s" "MB/s" "peak RSS"
-printf '|%s|%s|%s|%s|\n' "$(printf -- '-%.0s' {1..46})" "-----------" "-----------" "-----------"
+printf '\n| %-44s | %9s | %9s | %9s | %9s | %10s |\n' "command" "wall s" "MB/s" "CPU s" "MB/s CPU" "peak RSS"
+printf '|%s|%s|%s|%s|%s|%s|\n' "$(printf -- '-%.0s' {1..46})" "-----------" "-----------" "-----------" \
+    "-----------" "------------"
 
-# run LABEL COMMAND...: the best wall time of $runs runs, with the peak RSS of that run.
+# run LABEL COMMAND...: the best wall time of $runs runs with the peak RSS of that run, and the least processor
+# time of the runs.
 run() {
     local label=$1
     shift
-    local best="" rss=""
+    local best="" rss="" cpu=""
     for ((r = 0; r < runs; r++)); do
         rm -f out
         sync
-        local line
-        line=$( { /usr/bin/time -f '%e %M' bash -c "$*" 2>&1 >/dev/null; } | tail -n 1)
-        local wall=${line% *} kib=${line#* }
+        local line wall user system kib
+        line=$( { /usr/bin/time -f '%e %U %S %M' bash -c "$*" 2>&1 >/dev/null; } | tail -n 1)
+        read -r wall user system kib <<<"$line"
         if [ -z "$best" ] || awk -v a="$wall" -v b="$best" 'BEGIN { exit !(a < b) }'; then
             best=$wall
             rss=$kib
         fi
+        local used
+        used=$(awk -v u="$user" -v s="$system" 'BEGIN { print u + s }')
+        if [ -z "$cpu" ] || awk -v a="$used" -v b="$cpu" 'BEGIN { exit !(a < b) }'; then
+            cpu=$used
+        fi
     done
-    awk -v l="$label" -v w="$best" -v k="$rss" -v s="$size" \
-        'BEGIN { printf "| %-44s | %9.2f | %9.0f | %6.1f MiB |\n", l, w, (w > 0 ? s / w / 1e6 : 0), k / 1024 }'
+    awk -v l="$label" -v w="$best" -v c="$cpu" -v k="$rss" -v s="$size" 'BEGIN {
+        printf "| %-44s | %9.2f | %9.0f | %9.2f | %9.0f | %6.1f MiB |\n", l, w, (w > 0 ? s / w / 1e6 : 0), c,
+            (c > 0 ? s / c / 1e6 : 0), k / 1024 }'
 }
 
 run "floor: cat text | dd of=out" "cat text.txt | dd of=out bs=1M status=none"

@@ -3,7 +3,7 @@
 #   scripts/install-deps.sh run                 building and running the program (scripts/run.sh)
 #   scripts/install-deps.sh run package         also building the Debian package (scripts/package.sh)
 #   scripts/install-deps.sh run package test    also the tests, the sanitizer build, fuzzing, the package checks
-#   scripts/install-deps.sh run bench           also the benchmarks (bench/run.sh)
+#   scripts/install-deps.sh run bench           also the benchmarks (bench/run.sh, bench/cli.sh)
 set -euo pipefail
 
 # Compiler, CMake, Qt with its development files, and Liberation Mono, which stands in for Courier New.
@@ -19,7 +19,8 @@ test=(
     lintian appstream desktop-file-utils shared-mime-info xdg-utils libfile-mimeinfo-perl
     weston qt6-wayland
 )
-bench=(libbenchmark-dev)
+# Google Benchmark; GNU time and the encryption tools that bench/cli.sh compares kr5 with.
+bench=(libbenchmark-dev time age gnupg openssl ccrypt)
 
 [ $# -gt 0 ] || set -- run
 packages=()

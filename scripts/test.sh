@@ -13,6 +13,8 @@ echo "== Format (.clang-format)"
 find src tests bench fuzz \( -name '*.cpp' -o -name '*.h' \) -print0 | xargs -0 clang-format --dry-run -Werror
 
 echo "== Release build and tests"
+# Among them: the Debian package built by scripts/package.sh and checked (tests/package), and the window suites
+# once more on Wayland against a headless compositor (tests/wayland).
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"

@@ -31,13 +31,16 @@ void WaitingFile::wait(const QString& path) {
     clear();
     m_path = path;
     m_command = commandFor(path);
-    m_button(m_command)->setAccessibleDescription(descriptionFor(path));
+    QPushButton* button = m_button(m_command);
+    m_buttonDescription = button->accessibleDescription();
+    const QString separator = m_buttonDescription.isEmpty() ? QString() : QStringLiteral("  ");
+    button->setAccessibleDescription(m_buttonDescription + separator + descriptionFor(path));
 }
 
 void WaitingFile::clear() {
-    // Back to the button's own description, its tool tip.
     if (m_command != 0)
-        m_button(m_command)->setAccessibleDescription(m_button(m_command)->toolTip());
+        m_button(m_command)->setAccessibleDescription(m_buttonDescription);
+    m_buttonDescription.clear();
     m_path.clear();
     m_command = 0;
 }

@@ -8,7 +8,7 @@ class QPushButton;
 
 // A file the program was started with, or that was dropped onto the main window, waiting for the button that
 // handles it: "Load and decrypt a *.kr5 file" for an encrypted file, "Load and encrypt a *.txt file" for any
-// other. The window's texts stay as they are: the button's accessible description names the file, and the next
+// other. The window's texts stay as they are: the button's accessible description adds the file, and the next
 // open dialog of that button's command starts on it. Once that dialog has been shown, the file no longer waits.
 class WaitingFile {
 public:
@@ -35,4 +35,5 @@ private:
     std::function<QPushButton*(int)> m_button;
     QString m_path;
     int m_command = 0;
+    QString m_buttonDescription; // the waiting button's own, given back when the file no longer waits
 };

@@ -38,6 +38,11 @@ private:
     std::unique_ptr<WindowFixture> m_fixture;
     WindowFixture& fx() { return *m_fixture; }
     QString description(int command) { return fx().form.command(command)->accessibleDescription(); }
+    // A button's own description: its tool tip.
+    QString ownDescription(int command) { return fx().form.command(command)->toolTip(); }
+    QString waitingDescription(int command, const QString& name) {
+        return ownDescription(command) + "  " + WaitingFile::descriptionFor(fx().path(name));
+    }
     // Sends a drag over `target` and, when it was accepted, the drop; returns whether the drop was taken.
     bool drop(QWidget* target, const QMimeData& data);
 };
@@ -109,9 +114,9 @@ void TestWaitingFile::startedWithFile() {
     fx().form.openWithFile(fx().path(name));
 
     QCOMPARE(fx().form.waitingFile().path(), fx().path(name));
-    QCOMPARE(description(command), WaitingFile::descriptionFor(fx().path(name)));
+    QCOMPARE(description(command), waitingDescription(command, name));
     QVERIFY(description(command).contains(QDir::toNativeSeparators(fx().path(name))));
-    QCOMPARE(description(5 - command), fx().form.command(5 - command)->toolTip()); // the other open button
+    QCOMPARE(description(5 - command), ownDescription(5 - command)); // the other open button
     QCOMPARE(fx().form.focusWidget(), fx().form.Text2());
     QCOMPARE(fx().form.Text1()->toPlainText() + fx().form.Text2()->text(), texts);
     QCOMPARE(fx().form.command(command)->toolTip(),
@@ -124,7 +129,7 @@ void TestWaitingFile::startedWithFile() {
              QStringList{"open|" + fx().path(name) + "|1|" + CommonDialog::nameFiltersOf(filter).join(';')});
     QCOMPARE(fx().messageLog(), QStringList());
     QCOMPARE(fx().form.waitingFile().command(), 0);
-    QCOMPARE(description(command), fx().form.command(command)->toolTip());
+    QCOMPARE(description(command), ownDescription(command));
     QCOMPARE(fx().commonDialog.FileName, QString()); // the command's own property is untouched
 
     fx().click(command);
@@ -210,9 +215,9 @@ void TestWaitingFile::droppedFile() {
 
     QCOMPARE(fx().form.waitingFile().path(), fx().path(name));
     QCOMPARE(fx().form.waitingFile().command(), command);
-    QCOMPARE(description(command), WaitingFile::descriptionFor(fx().path(name)));
+    QCOMPARE(description(command), waitingDescription(command, name));
     if (command == 3)
-        QCOMPARE(description(2), fx().form.command(2)->toolTip()); // the earlier file no longer waits
+        QCOMPARE(description(2), ownDescription(2)); // the earlier file no longer waits
     QCOMPARE(fx().form.Text1()->toPlainText(), QString("old"));
     QCOMPARE(fx().form.Text2()->text(), QString("k"));
 

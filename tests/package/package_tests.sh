@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The Debian package as a user gets it, in steps that CTest runs as separate tests:
 #   package_tests.sh build    DIR SOURCE               scripts/package.sh into DIR (the other steps need it)
-#   package_tests.sh contents DIR TABLE [TAG...]       the package's files are exactly those of TABLE
+#   package_tests.sh contents DIR TABLE                the package's files are exactly those of TABLE
 #   package_tests.sh lint     DIR                      lintian, appstreamcli and desktop-file-validate are quiet
 #   package_tests.sh start    DIR VERSION              the unpacked program prints its version and starts offscreen
 #   package_tests.sh mime     DIR WRITER               the unpacked file type names encrypted files, renamed or not
@@ -61,18 +61,7 @@ build)
 contents)
     need dpkg-deb
     table=$1
-    shift
-    # Table lines without a tag always count; "TAG: path" lines only when TAG was given.
-    while IFS= read -r line; do
-        [[ -z "$line" || "$line" == \#* ]] && continue
-        if [[ "$line" =~ ^([a-z0-9_-]+):\ (.*)$ ]]; then
-            for tag in "$@"; do
-                [ "$tag" = "${BASH_REMATCH[1]}" ] && echo "${BASH_REMATCH[2]}"
-            done
-        else
-            echo "$line"
-        fi
-    done <"$table" | sort >"$tmp/expected"
+    grep -v -e '^#' -e '^$' "$table" | sort >"$tmp/expected"
     dpkg-deb -c "$(deb)" >"$tmp/listing"
     awk '$1 !~ /^d/ { sub(/^\.\//, "", $6); print $6 }' "$tmp/listing" | sort >"$tmp/actual"
     if ! diff -u "$tmp/expected" "$tmp/actual"; then
@@ -107,16 +96,32 @@ start)
     answer=$(env -u DISPLAY -u WAYLAND_DISPLAY "$program" --version)
     [ "$answer" = "krelvo5 $version" ] || fail "--version printed '$answer', expected 'krelvo5 $version'"
     "$program" --help | grep -q '\[FILE\]' || fail "--help does not show the [FILE] argument"
-    # Started offscreen, the window stays up until it is told to go.
-    export XDG_RUNTIME_DIR=$tmp/runtime
+    export XDG_RUNTIME_DIR=$tmp/runtime QT_QPA_PLATFORM=offscreen
     mkdir -m 0700 "$XDG_RUNTIME_DIR"
-    status=0
-    QT_QPA_PLATFORM=offscreen timeout 3 "$program" >"$tmp/out" 2>&1 || status=$?
-    [ "$status" -eq 124 ] || {
-        cat "$tmp/out"
-        fail "the window ended by itself with status $status"
+    # Started offscreen, with or without a file, the window stays up until it is told to go.
+    printf 'A note.\r\n' >"$tmp/note.txt"
+    stays_up() {
+        local status=0
+        timeout 3 "$program" "$@" >"$tmp/out" 2>&1 || status=$?
+        [ "$status" -eq 124 ] || {
+            cat "$tmp/out"
+            fail "krelvo5 $* ended by itself with status $status"
+        }
     }
-    echo "krelvo5 $version: prints its version and starts offscreen"
+    stays_up
+    stays_up "$tmp/note.txt"
+    # More than one file, or an unknown option, is refused with a message.
+    refused() {
+        local status=0
+        timeout 10 "$program" "$@" >"$tmp/out" 2>&1 || status=$?
+        [ "$status" -eq 1 ] && [ -s "$tmp/out" ] || {
+            cat "$tmp/out"
+            fail "krelvo5 $* ended with status $status"
+        }
+    }
+    refused "$tmp/note.txt" "$tmp/note.txt"
+    refused --no-such-option
+    echo "krelvo5 $version: prints its version and help, starts offscreen with and without a file, refuses bad arguments"
     ;;
 
 mime)

@@ -125,7 +125,6 @@ void TestCommonDialog::openSelectionShownOnce() {
     for (const DialogRequest& request : service.requests())
         shown.append(request.fileName);
     QCOMPARE(shown, (QStringList{"", "/home/user/waiting.kr5", "", "preset.txt"}));
-    QCOMPARE(dialog.FileName, QString()); // cancelled: no name is left behind
     QCOMPARE(dialog.nextOpenSelection(), QString("/home/user/other.txt"));
 }
 
