@@ -1,6 +1,9 @@
 #include "DevTtyTerminal.h"
 
+#include <algorithm>
 #include <csignal>
+#include <iterator>
+
 #include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -30,7 +33,7 @@ public:
         termios quiet = g_saved;
         quiet.c_lflag &= ~tcflag_t(ECHO);
         g_restoreFd = fd;
-        for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        for (int signal : Signals) {
             struct sigaction action = {};
             action.sa_handler = restoreAndReraise;
             sigemptyset(&action.sa_mask);
@@ -43,16 +46,18 @@ public:
             return;
         tcsetattr(m_fd, TCSANOW, &g_saved);
         g_restoreFd = -1;
-        for (int signal : {SIGINT, SIGTERM, SIGHUP})
+        for (int signal : Signals)
             sigaction(signal, &m_previous[index(signal)], nullptr);
     }
     EchoOff(const EchoOff&) = delete;
     EchoOff& operator=(const EchoOff&) = delete;
 
 private:
-    static int index(int signal) { return signal == SIGINT ? 0 : signal == SIGTERM ? 1 : 2; }
+    // Every signal whose default action ends the program and that a terminal or a user sends at a prompt.
+    static constexpr int Signals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
+    static int index(int signal) { return int(std::find(std::begin(Signals), std::end(Signals), signal) - Signals); }
     int m_fd;
-    struct sigaction m_previous[3] = {};
+    struct sigaction m_previous[std::size(Signals)] = {};
 };
 
 void writeAll(int fd, const QByteArray& bytes) {

@@ -71,5 +71,9 @@ int Kr5::run(const QStringList& arguments, CliContext& context) {
     } catch (const std::bad_alloc&) {
         CommandLine::print(context.err, QStringLiteral("kr5: out of memory\n"));
         return ExitFailed;
+    } catch (const std::exception& error) {
+        // Anything else the system throws (a thread that cannot start, say) still ends with one line and a status.
+        CommandLine::print(context.err, QStringLiteral("kr5: ") + QString::fromLocal8Bit(error.what()) + '\n');
+        return ExitFailed;
     }
 }

@@ -1,12 +1,17 @@
 #pragma once
 
 #include <QByteArrayView>
+#include <QFile>
 #include <QSaveFile>
 #include <QString>
+
+#include <memory>
 
 // Writes a file through a temporary neighbour that replaces the target only on commit(). Until then, and
 // whenever anything fails, a file already standing under that name is left byte for byte as it was, and
 // the temporary file is removed when the writer goes out of scope. Every failure throws Failure.
+// A target that exists and is no regular file (a device such as /dev/null, a named pipe) is written straight
+// into: renaming over it would replace the device or pipe with a file, and it has no contents to keep.
 class AtomicFileWriter {
 public:
     explicit AtomicFileWriter(const QString& path);
@@ -22,5 +27,7 @@ public:
 private:
     [[noreturn]] void fail(const char* what);
 
-    QSaveFile m_file;
+    std::unique_ptr<QSaveFile> m_saveFile; // regular files
+    std::unique_ptr<QFile> m_specialFile;  // devices and pipes
+    QFileDevice* m_file = nullptr;
 };

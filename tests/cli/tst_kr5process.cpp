@@ -212,17 +212,25 @@ private slots:
         QVERIFY(bytesOf(target) == expected.out);
     }
 
-    // Ctrl-C at the prompt ends the program by the signal, and the terminal echoes again.
+    // Ctrl-C or Ctrl-\\ at the prompt ends the program by the signal, and the terminal echoes again.
+    void interruptedPromptRestoresEcho_data() {
+        QTest::addColumn<QByteArray>("key");
+        QTest::addColumn<int>("signal");
+        QTest::newRow("Ctrl-C") << QByteArray("\x03") << SIGINT;
+        QTest::newRow("Ctrl-\\") << QByteArray("\x1c") << SIGQUIT;
+    }
     void interruptedPromptRestoresEcho() {
+        QFETCH(QByteArray, key);
+        QFETCH(int, signal);
         PtySession session({QStringLiteral("decrypt"), QStringLiteral("-o"), m_folder.filePath("never.txt"),
                             m_folder.fixture(encryptedFileBytes("500,"))});
         QVERIFY(session.started());
         QVERIFY(session.waitFor("Keyword: "));
         QVERIFY(!session.echoIsOn());
-        session.type("\x03");
+        session.type(key);
         const int status = session.finish();
         QVERIFY(WIFSIGNALED(status));
-        QCOMPARE(WTERMSIG(status), SIGINT);
+        QCOMPARE(WTERMSIG(status), signal);
         QVERIFY(session.echoIsOn());
         QVERIFY(!QFile::exists(m_folder.filePath("never.txt")));
     }

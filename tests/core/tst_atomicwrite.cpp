@@ -11,7 +11,9 @@
 #include <QtTest>
 
 #include <csignal>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -101,6 +103,29 @@ private slots:
         const QString folder = m_dir.filePath(QStringLiteral("missing%1").arg(int(writer)));
         QVERIFY_THROWS_EXCEPTION(Failure, write(writer, folder + QStringLiteral("/target"), "300,"));
         QVERIFY(!QFileInfo::exists(folder));
+    }
+
+    // A named pipe (like a device) is written into, not renamed over: replacing it with a file would break
+    // whoever reads from it, and there is no earlier content to keep.
+    void namedPipeStaysAPipe_data() { addWriters(); }
+    void namedPipeStaysAPipe() {
+        QFETCH(Writer, writer);
+        const QString pipe = m_dir.filePath(QStringLiteral("pipe%1").arg(int(writer)));
+        QCOMPARE(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        // A reader must be there before the writer may open the pipe.
+        const int reader = ::open(QFile::encodeName(pipe).constData(), O_RDONLY | O_NONBLOCK);
+        QVERIFY(reader >= 0);
+        write(writer, pipe, "300,");
+        char received[64] = {};
+        const ssize_t got = ::read(reader, received, sizeof received);
+        ::close(reader);
+        struct stat info {};
+        QCOMPARE(::stat(QFile::encodeName(pipe).constData(), &info), 0);
+        QVERIFY(S_ISFIFO(info.st_mode));
+        QVERIFY(got > 0);
+        QVERIFY(QByteArray(received, int(got)).contains("300,"));
+        QCOMPARE(everythingIn(m_dir.path()).filter(QStringLiteral("pipe%1").arg(int(writer))),
+                 QStringList({QStringLiteral("pipe%1").arg(int(writer))}));
     }
 
     void emptyPathFails_data() { addWriters(); }
