@@ -3,9 +3,8 @@
 #include <QCommandLineParser>
 #include <QString>
 
-// The options encrypt and decrypt share, set up on a parser and read back after parsing.
-class StreamOptions {
-public:
+// The options encrypt and decrypt share, set up on a parser and read back after parsing: plain values.
+struct StreamOptions {
     static void add(QCommandLineParser& parser);
 
     explicit StreamOptions(const QCommandLineParser& parser);
