@@ -6,6 +6,7 @@
 #include "EncryptedFileReader.h"
 #include "Failure.h"
 #include "InputSource.h"
+#include "PastTheEnd.h"
 
 #include <charconv>
 #include <cmath>
@@ -110,8 +111,10 @@ int CheckCommand::run(const QStringList& arguments, CliContext& context) {
                                                .arg(checker.position())
                                                .arg(checker.problem()));
         }
-    } catch (const Failure&) {
+    } catch (const PastTheEnd&) {
         throw CliError(ExitFailed, QStringLiteral("%1: ends before its number list").arg(input.name()));
+    } catch (const Failure& failure) {
+        throw CliError(ExitFailed, QStringLiteral("%1: %2").arg(input.name(), QString::fromStdString(failure.what())));
     }
     QString report =
         QStringLiteral("%1: a KRELVO5 encrypted file holding %2 characters; its number list is well formed")

@@ -9,6 +9,7 @@
 #include "InputSource.h"
 #include "KeywordSource.h"
 #include "OutputSink.h"
+#include "PastTheEnd.h"
 #include "ProgressMeter.h"
 #include "StreamOptions.h"
 
@@ -72,8 +73,10 @@ int DecryptCommand::run(const QStringList& arguments, CliContext& context) {
             throw CliError(
                 ExitNotEncrypted,
                 QStringLiteral("%1: not a KRELVO5 encrypted file, or it has been modified").arg(input.name()));
-    } catch (const Failure&) {
+    } catch (const PastTheEnd&) {
         throw CliError(ExitFailed, QStringLiteral("%1: ends before its number list").arg(input.name()));
+    } catch (const Failure& failure) {
+        throw CliError(ExitFailed, QStringLiteral("%1: %2").arg(input.name(), QString::fromStdString(failure.what())));
     }
     OutputSink output(options.output, context, QStringLiteral("decrypted text"));
     const Text keyword = KeywordSource::read(parser, context, false);
@@ -86,10 +89,11 @@ int DecryptCommand::run(const QStringList& arguments, CliContext& context) {
         Text piece;
         try {
             piece = reader.readList(CommandLine::StepSize);
+        } catch (const PastTheEnd&) {
+            throw CliError(ExitFailed, QStringLiteral("%1: ends before its number list").arg(input.name()));
         } catch (const Failure& failure) {
-            throw CliError(ExitFailed, QStringLiteral("%1: %2").arg(
-                                           input.name(), listBytes == 0 ? QStringLiteral("ends before its number list")
-                                                                        : QString::fromStdString(failure.what())));
+            throw CliError(ExitFailed,
+                           QStringLiteral("%1: %2").arg(input.name(), QString::fromStdString(failure.what())));
         }
         if (piece.isEmpty())
             break;

@@ -2,6 +2,7 @@
 
 #include "Failure.h"
 #include "LargeBuffer.h"
+#include "PastTheEnd.h"
 
 #include <algorithm>
 #include <cstring>
@@ -17,7 +18,7 @@ bool isDelimiter(char c) {
 }
 
 [[noreturn]] void failPastEnd() {
-    throw Failure("reading past the end of the file");
+    throw PastTheEnd();
 }
 
 } // namespace

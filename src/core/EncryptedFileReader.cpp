@@ -3,6 +3,7 @@
 #include "DelimitedFieldReader.h"
 #include "EncryptedFile.h"
 #include "Failure.h"
+#include "PastTheEnd.h"
 
 #include <algorithm>
 #include <cstring>
@@ -33,7 +34,7 @@ void EncryptedFileReader::startList() {
     char c;
     do {
         if (!m_device.getChar(&c))
-            throw Failure("reading past the end of the file");
+            throw PastTheEnd();
     } while (isBlank(c));
     if (c == '"') {
         m_state = State::Quoted;
