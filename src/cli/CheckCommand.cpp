@@ -6,70 +6,8 @@
 #include "EncryptedFileReader.h"
 #include "Failure.h"
 #include "InputSource.h"
+#include "ListChecker.h"
 #include "PastTheEnd.h"
-
-#include <charconv>
-#include <cmath>
-
-namespace {
-
-// Reads a number list without a keyword, by the decoder's rules for a number: at least one digit, only digits,
-// no more than a single-precision number holds.
-class ListChecker {
-public:
-    // Returns false at the first number that breaks the rules.
-    bool add(const Text& piece) {
-        for (const char c : piece) {
-            ++m_position;
-            if (c != ',') {
-                ++m_length;
-                if (c < '0' || c > '9')
-                    m_notDigits = true;
-                else if (m_digits.isEmpty() && c == '0')
-                    continue;
-                else if (m_digits.size() <= 40)
-                    m_digits.append(c);
-                continue;
-            }
-            ++m_numbers;
-            if (m_length == 0)
-                return fail(QStringLiteral("is empty (a comma first, or two commas in a row)"));
-            if (m_notDigits)
-                return fail(QStringLiteral("is not a decimal number"));
-            if (m_digits.size() > 9) {
-                float value = 0;
-                const auto [ptr, error] =
-                    std::from_chars(m_digits.constData(), m_digits.constData() + m_digits.size(), value);
-                if (m_digits.size() > 40 || error != std::errc() || std::isinf(value))
-                    return fail(QStringLiteral("is too large to be read"));
-            }
-            m_length = 0;
-            m_digits.clear();
-        }
-        return true;
-    }
-
-    qint64 numbers() const { return m_numbers; }
-    // Bytes after the last comma, which decoding drops.
-    qint64 trailing() const { return m_length; }
-    const QString& problem() const { return m_problem; }
-    qint64 position() const { return m_position; }
-
-private:
-    bool fail(const QString& problem) {
-        m_problem = problem;
-        return false;
-    }
-
-    qint64 m_numbers = 0;
-    qint64 m_position = 0;
-    qint64 m_length = 0;
-    bool m_notDigits = false;
-    QByteArray m_digits;
-    QString m_problem;
-};
-
-} // namespace
 
 QString CheckCommand::help() {
     return QStringLiteral("Usage: kr5 check INPUT\n"

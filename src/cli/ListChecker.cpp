@@ -1,0 +1,35 @@
+#include "ListChecker.h"
+
+#include <charconv>
+#include <cmath>
+
+bool ListChecker::add(const Text& piece) {
+    for (const char c : piece) {
+        ++m_position;
+        if (c != ',') {
+            ++m_length;
+            if (c < '0' || c > '9')
+                m_notDigits = true;
+            else if (m_digits.isEmpty() && c == '0')
+                continue;
+            else if (m_digits.size() <= 40)
+                m_digits.append(c);
+            continue;
+        }
+        ++m_numbers;
+        if (m_length == 0)
+            return fail(QStringLiteral("is empty (a comma first, or two commas in a row)"));
+        if (m_notDigits)
+            return fail(QStringLiteral("is not a decimal number"));
+        if (m_digits.size() > 9) {
+            float value = 0;
+            const auto [ptr, error] =
+                std::from_chars(m_digits.constData(), m_digits.constData() + m_digits.size(), value);
+            if (m_digits.size() > 40 || error != std::errc() || std::isinf(value))
+                return fail(QStringLiteral("is too large to be read"));
+        }
+        m_length = 0;
+        m_digits.clear();
+    }
+    return true;
+}
