@@ -22,11 +22,8 @@ int CheckCommand::run(const QStringList& arguments, CliContext& context) {
     QCommandLineParser parser;
     CommandLine::addHelp(parser);
     parser.addPositionalArgument(QStringLiteral("INPUT"), QStringLiteral("The file to check."));
-    CommandLine::parse(parser, arguments);
-    if (CommandLine::helpRequested(parser)) {
-        CommandLine::print(context.out, help());
+    if (CommandLine::parseOrShowHelp(parser, arguments, context.out, &CheckCommand::help))
         return ExitDone;
-    }
     if (parser.positionalArguments().size() != 1)
         throw CliError(ExitUsage, QStringLiteral("check needs one input file (see --help)"));
     InputSource input(parser.positionalArguments().first(), context);

@@ -18,6 +18,15 @@ bool CommandLine::helpRequested(const QCommandLineParser& parser) {
     return parser.isSet(QStringLiteral("help"));
 }
 
+bool CommandLine::parseOrShowHelp(QCommandLineParser& parser, const QStringList& arguments, QIODevice* out,
+                                  QString (*help)()) {
+    parse(parser, arguments);
+    if (!helpRequested(parser))
+        return false;
+    print(out, help());
+    return true;
+}
+
 void CommandLine::print(QIODevice* device, const QString& text) {
     device->write(text.toUtf8());
 }

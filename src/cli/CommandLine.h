@@ -18,5 +18,8 @@ public:
     // Parses `arguments` (the first is the command's name). Throws CliError (status 2) with the parser's message.
     static void parse(QCommandLineParser& parser, const QStringList& arguments);
     static bool helpRequested(const QCommandLineParser& parser);
+    // Parses as parse() does; when --help is among the arguments, prints `help()` to `out` and returns true.
+    static bool parseOrShowHelp(QCommandLineParser& parser, const QStringList& arguments, QIODevice* out,
+                                QString (*help)());
     static void print(QIODevice* device, const QString& text);
 };

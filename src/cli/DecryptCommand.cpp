@@ -36,35 +36,29 @@ QString problemText(const CipherDecoder& decoder) {
 
 QString DecryptCommand::help() {
     return QStringLiteral(
-        "Usage: kr5 decrypt [--binary] [--keyword-file FILE | --keyword-fd N] [-o OUTPUT] [--quiet] [INPUT]\n"
-        "\n"
-        "Decrypts the .kr5 file INPUT (standard input when omitted or -) to OUTPUT or standard output. By default\n"
-        "the output is the file the window's \"Load and decrypt\" saves: the decoded text followed by CR LF;\n"
-        "--binary writes exactly the decoded bytes.\n"
-        "\n"
-        "  --binary             write the decoded bytes only\n"
-        "  --keyword-file FILE  the keyword is the first line of FILE\n"
-        "  --keyword-fd N       the keyword is the first line read from file descriptor N\n"
-        "  -o, --output OUTPUT  write OUTPUT atomically: it appears only when complete (- for standard output)\n"
-        "  -q, --quiet          no progress bar\n"
-        "  -h, --help           show this help\n"
-        "\n"
-        "Without --keyword-file or --keyword-fd the keyword is asked on the terminal, without echo.\n"
-        "Decrypted text is not written to a terminal unless -o - asks for it. Written to standard output, the\n"
-        "first part of the text may already be out when a failure is found further on; -o never leaves a\n"
-        "partial file.\n"
-        "Exit status: 0 done, 1 failure (unreadable number, wrong keyword detected, cannot read or write),\n"
-        "2 usage error or refused keyword, 3 not an encrypted file of this tool.\n");
+               "Usage: kr5 decrypt [--binary] [--keyword-file FILE | --keyword-fd N] [-o OUTPUT] [--quiet] [INPUT]\n"
+               "\n"
+               "Decrypts the .kr5 file INPUT (standard input when omitted or -) to OUTPUT or standard output. By "
+               "default\n"
+               "the output is the file the window's \"Load and decrypt\" saves: the decoded text followed by CR LF;\n"
+               "--binary writes exactly the decoded bytes.\n"
+               "\n") +
+           StreamOptions::help(QStringLiteral("write the decoded bytes only")) +
+           QStringLiteral(
+               "\n"
+               "Without --keyword-file or --keyword-fd the keyword is asked on the terminal, without echo.\n"
+               "Decrypted text is not written to a terminal unless -o - asks for it. Written to standard output, the\n"
+               "first part of the text may already be out when a failure is found further on; -o never leaves a\n"
+               "partial file.\n"
+               "Exit status: 0 done, 1 failure (unreadable number, wrong keyword detected, cannot read or write),\n"
+               "2 usage error or refused keyword, 3 not an encrypted file of this tool.\n");
 }
 
 int DecryptCommand::run(const QStringList& arguments, CliContext& context) {
     QCommandLineParser parser;
     StreamOptions::add(parser);
-    CommandLine::parse(parser, arguments);
-    if (CommandLine::helpRequested(parser)) {
-        CommandLine::print(context.out, help());
+    if (CommandLine::parseOrShowHelp(parser, arguments, context.out, &DecryptCommand::help))
         return ExitDone;
-    }
     const StreamOptions options(parser);
     InputSource input(options.input, context);
     EncryptedFileReader reader(input.device());

@@ -15,33 +15,28 @@
 
 QString EncryptCommand::help() {
     return QStringLiteral(
-        "Usage: kr5 encrypt [--binary] [--keyword-file FILE | --keyword-fd N] [-o OUTPUT] [--quiet] [INPUT]\n"
-        "\n"
-        "Encrypts INPUT (standard input when omitted or -) into a .kr5 file, written to OUTPUT or standard output.\n"
-        "By default every line of the text, ended by CR LF, LF or CR, is ended by CR LF, exactly as the window's\n"
-        "\"Load and encrypt a *.txt file\" does; --binary encrypts the exact bytes.\n"
-        "\n"
-        "  --binary             encrypt the input's bytes unchanged\n"
-        "  --keyword-file FILE  the keyword is the first line of FILE\n"
-        "  --keyword-fd N       the keyword is the first line read from file descriptor N\n"
-        "  -o, --output OUTPUT  write OUTPUT atomically: it appears only when complete (- for standard output)\n"
-        "  -q, --quiet          no progress bar\n"
-        "  -h, --help           show this help\n"
-        "\n"
-        "Without --keyword-file or --keyword-fd the keyword is asked twice on the terminal, without echo.\n"
-        "The keyword is read as UTF-8 and must be made of Windows-1252 characters, without a double quote.\n"
-        "Encrypted data is not written to a terminal unless -o - asks for it.\n"
-        "Exit status: 0 done, 1 failure, 2 usage error or refused keyword.\n");
+               "Usage: kr5 encrypt [--binary] [--keyword-file FILE | --keyword-fd N] [-o OUTPUT] [--quiet] [INPUT]\n"
+               "\n"
+               "Encrypts INPUT (standard input when omitted or -) into a .kr5 file, written to OUTPUT or standard "
+               "output.\n"
+               "By default every line of the text, ended by CR LF, LF or CR, is ended by CR LF, exactly as the "
+               "window's\n"
+               "\"Load and encrypt a *.txt file\" does; --binary encrypts the exact bytes.\n"
+               "\n") +
+           StreamOptions::help(QStringLiteral("encrypt the input's bytes unchanged")) +
+           QStringLiteral(
+               "\n"
+               "Without --keyword-file or --keyword-fd the keyword is asked twice on the terminal, without echo.\n"
+               "The keyword is read as UTF-8 and must be made of Windows-1252 characters, without a double quote.\n"
+               "Encrypted data is not written to a terminal unless -o - asks for it.\n"
+               "Exit status: 0 done, 1 failure, 2 usage error or refused keyword.\n");
 }
 
 int EncryptCommand::run(const QStringList& arguments, CliContext& context) {
     QCommandLineParser parser;
     StreamOptions::add(parser);
-    CommandLine::parse(parser, arguments);
-    if (CommandLine::helpRequested(parser)) {
-        CommandLine::print(context.out, help());
+    if (CommandLine::parseOrShowHelp(parser, arguments, context.out, &EncryptCommand::help))
         return ExitDone;
-    }
     const StreamOptions options(parser);
     InputSource input(options.input, context);
     OutputSink output(options.output, context, QStringLiteral("encrypted data"));

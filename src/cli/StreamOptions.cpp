@@ -16,6 +16,17 @@ void StreamOptions::add(QCommandLineParser& parser) {
     parser.addPositionalArgument(QStringLiteral("INPUT"), QStringLiteral("Input file (- or none: standard input)."));
 }
 
+QString StreamOptions::help(const QString& binary) {
+    return QStringLiteral("  --binary             ") + binary +
+           QStringLiteral("\n"
+                          "  --keyword-file FILE  the keyword is the first line of FILE\n"
+                          "  --keyword-fd N       the keyword is the first line read from file descriptor N\n"
+                          "  -o, --output OUTPUT  write OUTPUT atomically: it appears only when complete (- for "
+                          "standard output)\n"
+                          "  -q, --quiet          no progress bar\n"
+                          "  -h, --help           show this help\n");
+}
+
 StreamOptions::StreamOptions(const QCommandLineParser& parser) {
     binary = parser.isSet(QStringLiteral("binary"));
     quiet = parser.isSet(QStringLiteral("quiet"));

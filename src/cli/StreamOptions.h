@@ -6,6 +6,8 @@
 // The options encrypt and decrypt share, set up on a parser and read back after parsing: plain values.
 struct StreamOptions {
     static void add(QCommandLineParser& parser);
+    // The lines of --help that describe these options, the same for encrypt and decrypt.
+    static QString help(const QString& binary);
 
     explicit StreamOptions(const QCommandLineParser& parser);
     bool binary = false;
