@@ -5,11 +5,10 @@
 #include "Cipher.h"
 #include "CodePageLossQuestion.h"
 #include "CommandContext.h"
-#include "EncryptedFile.h"
+#include "EncryptedListSaving.h"
 #include "FailureTrap.h"
 #include "FileChoice.h"
 #include "MessagePrompt.h"
-#include "PaintedWait.h"
 #include "TextFile.h"
 
 void EncryptTextFileCommand::run() {
@@ -60,14 +59,7 @@ void EncryptTextFileCommand::run() {
         // better not held twice over while the list is written.
         text = Text();
         activity.flush();
-        MessagePrompt::tell(
-            messageBox, QStringLiteral("Finished encrypting.  Now choose a file name to save the encrypted text in!"),
-            MessagePrompt::AttentionMark);
-
-        trap.arm();
-        const QString target = FileChoice::save(dialog, FileChoice::EncryptedFiles);
-        PaintedWait::run([&] { WriteEncryptedFile(target, cipherList); });
-        MessagePrompt::tell(messageBox, QStringLiteral("The file has been saved!"), MessagePrompt::AttentionMark);
+        EncryptedListSaving::run(m_context, trap, cipherList);
     };
 
     // The end steps and the clean-up after a failure are the same here; the engine closes its own files.

@@ -5,11 +5,9 @@
 #include "Cipher.h"
 #include "CodePageLossQuestion.h"
 #include "CommandContext.h"
-#include "EncryptedFile.h"
+#include "EncryptedListSaving.h"
 #include "FailureTrap.h"
-#include "FileChoice.h"
 #include "MessagePrompt.h"
-#include "PaintedWait.h"
 
 void EncryptTypedTextCommand::run() {
     MessageBoxService& messageBox = m_context.messageBox();
@@ -47,14 +45,7 @@ void EncryptTypedTextCommand::run() {
         activity.reset();
         const Text cipherList = EncodeText(text, stretched, activity.tenthTicks());
         activity.flush();
-        MessagePrompt::tell(
-            messageBox, QStringLiteral("Finished encrypting.  Now choose a file name to save the encrypted text in!"),
-            MessagePrompt::AttentionMark);
-
-        trap.arm();
-        const QString path = FileChoice::save(m_context.commonDialog(), FileChoice::EncryptedFiles);
-        PaintedWait::run([&] { WriteEncryptedFile(path, cipherList); });
-        MessagePrompt::tell(messageBox, QStringLiteral("The file has been saved!"), MessagePrompt::AttentionMark);
+        EncryptedListSaving::run(m_context, trap, cipherList);
     };
 
     // The end steps and the clean-up after a failure are the same here; the engine closes its own files.
