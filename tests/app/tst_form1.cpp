@@ -215,7 +215,7 @@ void TestForm1::window() {
     QVERIFY(QTest::qWaitForWindowExposed(&form()));
     // Wayland leaves the placement of windows to the compositor: a client cannot centre itself there.
     if (QGuiApplication::platformName().startsWith(QStringLiteral("wayland")))
-        return;
+        QSKIP("Wayland leaves window placement to the compositor");
     const QRect screen = form().screen()->availableGeometry();
     const QPoint offset = form().frameGeometry().center() - screen.center();
     QVERIFY2(offset.manhattanLength() <= 40, qPrintable(QStringLiteral("%1,%2").arg(offset.x()).arg(offset.y())));

@@ -1,6 +1,7 @@
 #include "Failure.h"
 #include "PaintedWait.h"
 
+#include <QElapsedTimer>
 #include <QTest>
 #include <QTimer>
 #include <atomic>
@@ -31,7 +32,10 @@ void TestPaintedWait::windowIsServedWhileTheOperationRuns() {
     timer.start();
     PaintedWait::run([&] {
         running = true;
-        while (!release)
+        // The limit only turns a window that is never served into a failure below instead of a hang.
+        QElapsedTimer waited;
+        waited.start();
+        while (!release && waited.elapsed() < 10000)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         running = false;
     });

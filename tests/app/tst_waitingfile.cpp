@@ -252,7 +252,7 @@ void TestWaitingFile::otherDropsAreNotTaken() {
     if (!text.isEmpty())
         data.setText(text);
 
-    drop(&fx().form, data);
+    QVERIFY(!drop(&fx().form, data));
     QCOMPARE(fx().form.waitingFile().command(), 0);
     QCOMPARE(FileDropFilter::droppedFile(&data), QString());
 }

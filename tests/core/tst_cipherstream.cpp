@@ -109,31 +109,35 @@ private slots:
     void decodeAnySplit_data() {
         QTest::addColumn<Text>("list");
         QTest::addColumn<Text>("keyword");
+        QTest::addColumn<bool>("fails");
         const Text keyword("Zebra!");
         const Text text = randomBytes(5000, 4);
         const Text list = EncodeText(text, StretchKeyword(keyword, text.size(), {}), {});
-        QTest::newRow("as written") << list << keyword;
-        QTest::newRow("wrong keyword, some codes below 0") << list << Text("Zebrb!");
-        QTest::newRow("wrong keyword, codes above 255") << list << Text("\x01");
-        QTest::newRow("digits after the last comma") << list + "812" << keyword;
-        QTest::newRow("empty") << Text() << keyword;
-        QTest::newRow("comma first") << Text(",400,") << keyword;
-        QTest::newRow("two commas late") << list.left(4000) + "," + list.mid(4000) << keyword;
-        QTest::newRow("letter late") << list.left(3001) + "x" + list.mid(3001) << keyword;
-        QTest::newRow("leading zeros past a chunk") << list.left(400) + Text(5000, '0') + list.mid(400) << keyword;
-        QTest::newRow("past single precision") << list.left(400) + "4" + Text(40, '0') + "," << keyword;
+        QTest::newRow("as written") << list << keyword << false;
+        QTest::newRow("wrong keyword, some codes below 0") << list << Text("Zebrb!") << true;
+        QTest::newRow("wrong keyword, codes above 255") << list << Text("\x01") << false;
+        QTest::newRow("digits after the last comma") << list + "812" << keyword << false;
+        QTest::newRow("empty") << Text() << keyword << false;
+        QTest::newRow("comma first") << Text(",400,") << keyword << true;
+        QTest::newRow("two commas late") << list.left(4000) + "," + list.mid(4000) << keyword << true;
+        QTest::newRow("letter late") << list.left(3001) + "x" + list.mid(3001) << keyword << true;
+        QTest::newRow("leading zeros past a chunk")
+            << list.left(400) + Text(5000, '0') + list.mid(400) << keyword << false;
+        QTest::newRow("past single precision") << list.left(400) + "4" + Text(40, '0') + "," << keyword << true;
         QTest::newRow("just below the largest float")
-            << list.left(400) + "340282346638528859811704183484516925440," << keyword;
-        QTest::newRow("long number with a sign") << Text("+") + Text(100, '3') + "," << keyword;
-        QTest::newRow("above 255 first") << Text("9999,400,9999,") << Text("a");
-        QTest::newRow("short numbers") << Text("397,398,0397,00000000000000000000000397,") << Text("a");
-        QTest::newRow("halves round to even") << Text("33554433,") << Text("\x01");
+            << list.left(400) + "340282346638528859811704183484516925440," << keyword << false;
+        QTest::newRow("long number with a sign") << Text("+") + Text(100, '3') + "," << keyword << true;
+        QTest::newRow("above 255 first") << Text("9999,400,9999,") << Text("a") << false;
+        QTest::newRow("short numbers") << Text("397,398,0397,00000000000000000000000397,") << Text("a") << false;
+        QTest::newRow("halves round to even") << Text("33554433,") << Text("\x01") << false;
     }
 
     void decodeAnySplit() {
         QFETCH(Text, list);
         QFETCH(Text, keyword);
+        QFETCH(bool, fails);
         const Outcome whole = decodeWhole(list, keyword);
+        QCOMPARE(whole.failure.has_value(), fails);
         for (qint64 step : Steps) {
             const Outcome split = decodeInSteps(list, keyword, step);
             QVERIFY2(split == whole, qPrintable(QStringLiteral("step %1: %2 / %3")
