@@ -78,7 +78,6 @@ int DecryptCommand::run(const QStringList& arguments, CliContext& context) {
     CipherDecoder decoder(keyword);
     Text text;
     ProgressMeter progress(context.err, !options.quiet && context.errIsTerminal, input.size());
-    qint64 listBytes = 0;
     for (;;) {
         Text piece;
         try {
@@ -106,10 +105,9 @@ int DecryptCommand::run(const QStringList& arguments, CliContext& context) {
                                            .arg(problemText(decoder)));
         }
         output.write(text);
-        listBytes += piece.size();
         progress.update(input.device().pos());
     }
-    if (listBytes == 0 && !options.binary)
+    if (decoder.bytesRead() == 0 && !options.binary)
         throw CliError(ExitFailed, QStringLiteral("%1: the number list is empty: there is nothing to decrypt "
                                                   "(--binary decrypts it to an empty output)")
                                        .arg(input.name()));

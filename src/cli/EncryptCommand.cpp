@@ -5,7 +5,6 @@
 #include "CliError.h"
 #include "CommandLine.h"
 #include "EncryptedFile.h"
-#include "Failure.h"
 #include "InputSource.h"
 #include "KeywordSource.h"
 #include "LineEndConverter.h"
@@ -51,7 +50,7 @@ int EncryptCommand::run(const QStringList& arguments, CliContext& context) {
     // The header waits for the first text, so that an empty input in the default mode leaves nothing behind.
     const auto encode = [&](const char* text, qint64 size) {
         if (!headerWritten) {
-            output.write(QByteArray("\"") + SignatureLine + "\"\r\n\"");
+            output.write(EncryptedFileOpening());
             headerWritten = true;
         }
         list.resize(4 * size);
@@ -79,17 +78,16 @@ int EncryptCommand::run(const QStringList& arguments, CliContext& context) {
         progress.update(done);
     }
     if (!options.binary) {
-        converted.resize(0);
-        try {
-            lines.finish(converted);
-        } catch (const Failure&) {
+        // As in the window, an empty file holds no line to encrypt.
+        if (done == 0)
             throw CliError(ExitFailed, QStringLiteral("%1: is empty: there is no text to encrypt (--binary encrypts "
                                                       "an empty input)")
                                            .arg(input.name()));
-        }
+        converted.resize(0);
+        lines.finish(converted);
     }
     encode(converted.constData(), converted.size());
-    output.write("\"\r\n");
+    output.write(EncryptedFileClosing);
     output.commit();
     progress.finish();
     return ExitDone;

@@ -113,7 +113,6 @@ void CipherEncoder::encode(const char* text, qint64 size, char* out, bool stream
         if (m_keyPos == m_keys.size())
             m_keyPos = 0;
     }
-    m_position += size;
 }
 
 void CipherEncoder::finishStreamingStores() {

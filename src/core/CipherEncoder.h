@@ -18,10 +18,8 @@ public:
     static void finishStreamingStores();
 
     // Characters encoded so far.
-    qint64 position() const { return m_position; }
 
 private:
     KeywordRun m_keys;
-    qint64 m_keyPos = 0; // position() mod the keyword's length, as an index into m_keys
-    qint64 m_position = 0;
+    qint64 m_keyPos = 0; // the position in the text mod the keyword's length, as an index into m_keys
 };

@@ -10,14 +10,16 @@
 
 const char* const SignatureLine = " www.krelvo.example";
 
+QByteArray EncryptedFileOpening() {
+    return QByteArray("\"") + SignatureLine + "\"\r\n\"";
+}
+
 void WriteEncryptedFile(const QString& path, const Text& cipherList) {
     AtomicFileWriter writer(path);
-    writer.write("\"");
-    writer.write(SignatureLine);
-    writer.write("\"\r\n\"");
+    writer.write(EncryptedFileOpening());
     // The list may be gigabytes long: it goes to the file as it is, never joined with its quotes first.
     writer.write(cipherList);
-    writer.write("\"\r\n");
+    writer.write(EncryptedFileClosing);
     writer.commit();
 }
 

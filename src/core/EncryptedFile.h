@@ -2,11 +2,17 @@
 
 #include "Text.h"
 
+#include <QByteArray>
 #include <QString>
 #include <optional>
 
 // The text between the quotes of an encrypted file's first line: a space and the maker's host name.
 extern const char* const SignatureLine;
+
+// What stands before and after the cipher list in an encrypted file: the quoted signature line, then the list's
+// opening quote; the list's closing quote and line end. Every writer of the format writes exactly these.
+QByteArray EncryptedFileOpening();
+inline constexpr const char* EncryptedFileClosing = "\"\r\n";
 
 // ReadEncryptedFile's answer for a file that does not start with the signature.
 inline constexpr std::nullopt_t NotEncrypted = std::nullopt;

@@ -14,7 +14,6 @@ public:
     void finish(Text& out);
 
     // Bytes converted so far.
-    qint64 bytesRead() const { return m_bytes; }
 
 private:
     bool m_carriageReturnPending = false;
