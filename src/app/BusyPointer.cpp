@@ -9,8 +9,7 @@ BusyPointer::~BusyPointer() {
 void BusyPointer::set(int pointer) {
     const bool busy = pointer == Hourglass;
     if (busy && m_pointer != Hourglass) {
-        m_windowHadCursor = m_window.testAttribute(Qt::WA_SetCursor);
-        m_windowCursor = m_window.cursor();
+        m_windowCursor = m_window.testAttribute(Qt::WA_SetCursor) ? std::optional(m_window.cursor()) : std::nullopt;
         m_window.setCursor(Qt::WaitCursor);
         for (QWidget* child : m_window.findChildren<QWidget*>()) {
             // A dialog parented to the window is a window of its own: it keeps its arrow.
@@ -25,8 +24,8 @@ void BusyPointer::set(int pointer) {
                 own.widget->setCursor(own.cursor);
         }
         m_ownCursors.clear();
-        if (m_windowHadCursor)
-            m_window.setCursor(m_windowCursor);
+        if (m_windowCursor)
+            m_window.setCursor(*m_windowCursor);
         else
             m_window.unsetCursor();
     }

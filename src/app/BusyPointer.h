@@ -3,6 +3,7 @@
 #include <QCursor>
 #include <QPointer>
 #include <QWidget>
+#include <optional>
 #include <vector>
 
 // The main window's mouse pointer: 11 shows the hourglass over the window and every control in it, 0 the
@@ -32,6 +33,6 @@ private:
     int m_pointer = Default;
     // Controls with a pointer of their own (the text boxes' I-beam), which would show through the window's.
     std::vector<OwnCursor> m_ownCursors;
-    bool m_windowHadCursor = false;
-    QCursor m_windowCursor;
+    // The window's own pointer before the hourglass, if it had one.
+    std::optional<QCursor> m_windowCursor;
 };

@@ -16,5 +16,7 @@ public:
     // Encryption refuses a keyword with characters the code page lacks: each would become "?", so any keyword
     // of as many such characters would open the file. Tells the user and returns true when it refuses.
     static bool refusesKeyword(CommandContext& context);
+
+private:
     static QString keywordPrompt();
 };

@@ -12,10 +12,9 @@ class KeywordEdit : public QLineEdit {
 public:
     explicit KeywordEdit(QWidget* parent = nullptr);
 
+private:
     // The show/hide button inside the box.
     QToolButton* showButton() const;
-
-private:
     void setShown(bool shown);
 
     QAction* m_show;

@@ -23,7 +23,6 @@ public:
 
     // A later file replaces an earlier one.
     void wait(const QString& path);
-    void clear();
     const QString& path() const { return m_path; }
     int command() const { return m_command; } // 0 when no file waits
 
@@ -31,6 +30,8 @@ public:
     void run(int number, const std::function<void()>& command);
 
 private:
+    void clear();
+
     CommonDialog& m_dialog;
     std::function<QPushButton*(int)> m_button;
     QString m_path;
