@@ -8,6 +8,7 @@
 #include "InputSource.h"
 #include "ListChecker.h"
 #include "PastTheEnd.h"
+#include "ProblemText.h"
 
 QString CheckCommand::help() {
     return QStringLiteral("Usage: kr5 check INPUT\n"
@@ -44,7 +45,7 @@ int CheckCommand::run(const QStringList& arguments, CliContext& context) {
                                                .arg(input.name())
                                                .arg(checker.numbers())
                                                .arg(checker.position())
-                                               .arg(checker.problem()));
+                                               .arg(describeProblem(checker.problem())));
         }
     } catch (const PastTheEnd&) {
         throw CliError(ExitFailed, QStringLiteral("%1: ends before its number list").arg(input.name()));

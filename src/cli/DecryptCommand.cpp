@@ -10,29 +10,9 @@
 #include "KeywordSource.h"
 #include "OutputSink.h"
 #include "PastTheEnd.h"
+#include "ProblemText.h"
 #include "ProgressMeter.h"
 #include "StreamOptions.h"
-
-namespace {
-
-QString problemText(const CipherDecoder& decoder) {
-    switch (decoder.problem()) {
-    case CipherDecoder::Problem::BelowZero:
-        return QStringLiteral("decodes to a character code below 0: wrong keyword");
-    case CipherDecoder::Problem::EmptyNumber:
-        return QStringLiteral("is empty (a comma first, or two commas in a row)");
-    case CipherDecoder::Problem::NotANumber:
-        return QStringLiteral("is not a decimal number");
-    case CipherDecoder::Problem::TooLarge:
-        return QStringLiteral("is too large to be read");
-    case CipherDecoder::Problem::KeywordTooShort:
-    case CipherDecoder::Problem::None:
-        break;
-    }
-    return QStringLiteral("cannot be decoded");
-}
-
-} // namespace
 
 QString DecryptCommand::help() {
     return QStringLiteral(
@@ -102,7 +82,7 @@ int DecryptCommand::run(const QStringList& arguments, CliContext& context) {
                                            .arg(input.name())
                                            .arg(decoder.failedNumber())
                                            .arg(decoder.failedAt() + 1)
-                                           .arg(problemText(decoder)));
+                                           .arg(describeProblem(decoder.problem())));
         }
         output.write(text);
         progress.update(input.device().pos());

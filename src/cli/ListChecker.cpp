@@ -18,15 +18,15 @@ bool ListChecker::add(const Text& piece) {
         }
         ++m_numbers;
         if (m_length == 0)
-            return fail(QStringLiteral("is empty (a comma first, or two commas in a row)"));
+            return fail(CipherDecoder::Problem::EmptyNumber);
         if (m_notDigits)
-            return fail(QStringLiteral("is not a decimal number"));
+            return fail(CipherDecoder::Problem::NotANumber);
         if (m_digits.size() > 9) {
             float value = 0;
             const auto [ptr, error] =
                 std::from_chars(m_digits.constData(), m_digits.constData() + m_digits.size(), value);
             if (m_digits.size() > 40 || error != std::errc() || std::isinf(value))
-                return fail(QStringLiteral("is too large to be read"));
+                return fail(CipherDecoder::Problem::TooLarge);
         }
         m_length = 0;
         m_digits.clear();

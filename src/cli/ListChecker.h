@@ -1,9 +1,9 @@
 #pragma once
 
+#include "CipherDecoder.h"
 #include "Text.h"
 
 #include <QByteArray>
-#include <QString>
 
 // Reads a number list without a keyword, by the decoder's rules for a number: at least one digit, only digits,
 // no more than a single-precision number holds.
@@ -15,11 +15,11 @@ public:
     qint64 numbers() const { return m_numbers; }
     // Bytes after the last comma, which decoding drops.
     qint64 trailing() const { return m_length; }
-    const QString& problem() const { return m_problem; }
+    CipherDecoder::Problem problem() const { return m_problem; }
     qint64 position() const { return m_position; }
 
 private:
-    bool fail(const QString& problem) {
+    bool fail(CipherDecoder::Problem problem) {
         m_problem = problem;
         return false;
     }
@@ -29,5 +29,5 @@ private:
     qint64 m_length = 0;
     bool m_notDigits = false;
     QByteArray m_digits;
-    QString m_problem;
+    CipherDecoder::Problem m_problem = CipherDecoder::Problem::None;
 };

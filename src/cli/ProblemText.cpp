@@ -1,0 +1,18 @@
+#include "ProblemText.h"
+
+QString describeProblem(CipherDecoder::Problem problem) {
+    switch (problem) {
+    case CipherDecoder::Problem::BelowZero:
+        return QStringLiteral("decodes to a character code below 0: wrong keyword");
+    case CipherDecoder::Problem::EmptyNumber:
+        return QStringLiteral("is empty (a comma first, or two commas in a row)");
+    case CipherDecoder::Problem::NotANumber:
+        return QStringLiteral("is not a decimal number");
+    case CipherDecoder::Problem::TooLarge:
+        return QStringLiteral("is too large to be read");
+    case CipherDecoder::Problem::KeywordTooShort:
+    case CipherDecoder::Problem::None:
+        break;
+    }
+    return QStringLiteral("cannot be decoded");
+}
