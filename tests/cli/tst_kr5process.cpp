@@ -380,6 +380,21 @@ private slots:
         QVERIFY(bytesOf(target) == expected.out);
     }
 
+    // A real terminal cuts a typed line at its limit without a word: kr5 refuses the keyword instead of
+    // encrypting with what is left of it.
+    void typedKeywordAtTheTerminalsLineLimit() {
+        const QString target = m_folder.filePath(QStringLiteral("long-keyword.kr5"));
+        PtySession session({QStringLiteral("encrypt"), QStringLiteral("-o"), target, m_plain});
+        QVERIFY(session.started());
+        QVERIFY(session.waitFor("Keyword: "));
+        session.type(QByteArray(5000, 'k') + "\n");
+        const int status = session.finish();
+        QVERIFY2(WIFEXITED(status), qPrintable(QStringLiteral("wait status %1").arg(status)));
+        QCOMPARE(WEXITSTATUS(status), 2);
+        QVERIFY2(session.shown().contains("give it with --keyword-file FILE"), session.shown().constData());
+        QVERIFY(!QFile::exists(target));
+    }
+
     // Ctrl-C or Ctrl-\\ at the prompt ends the program by the signal, and the terminal echoes again.
     void interruptedPromptRestoresEcho_data() {
         QTest::addColumn<QByteArray>("key");
