@@ -43,10 +43,14 @@ public:
         quiet.c_lflag &= ~tcflag_t(ECHO);
         g_restoreFd = fd;
         for (int signal : Signals) {
+            // An ignored signal (nohup) stays ignored: the prompt goes on, echo still off.
+            sigaction(signal, nullptr, &g_previous[index(signal)]);
+            if (g_previous[index(signal)].sa_handler == SIG_IGN)
+                continue;
             struct sigaction action = {};
             action.sa_handler = restoreAndReraise;
             sigemptyset(&action.sa_mask);
-            sigaction(signal, &action, &g_previous[index(signal)]);
+            sigaction(signal, &action, nullptr);
         }
         tcsetattr(fd, TCSAFLUSH, &quiet);
     }

@@ -140,6 +140,17 @@ void AtomicFileWriter::setAnonymousTemporaryFiles(bool allowed) {
 AtomicFileWriter::AtomicFileWriter(const QString& path) {
     if (path.isEmpty())
         throw Failure("no file name");
+    struct stat existing = {};
+    // Through any links: /dev/stdout leads to a pipe or terminal by a name that is no path.
+    if (::stat(QFile::encodeName(path).constData(), &existing) == 0 && !S_ISREG(existing.st_mode) &&
+        !S_ISDIR(existing.st_mode)) {
+        m_special = true;
+        m_target = QFile::encodeName(path);
+        m_fd = ::open(m_target.constData(), O_WRONLY | O_CLOEXEC);
+        if (m_fd < 0)
+            fail(m_target, "cannot open for writing", errno);
+        return;
+    }
     // A symbolic link stays a link: its target is what gets replaced.
     QFileInfo info(path);
     for (int hops = 0; info.isSymLink() && hops < 40; ++hops)
@@ -147,17 +158,9 @@ AtomicFileWriter::AtomicFileWriter(const QString& path) {
     m_target = QFile::encodeName(info.absoluteFilePath());
     m_folder = QFile::encodeName(info.absolutePath());
 
-    struct stat existing = {};
     if (::stat(m_target.constData(), &existing) == 0) {
-        if (S_ISDIR(existing.st_mode))
+        if (!S_ISREG(existing.st_mode))
             fail(m_target, "cannot write", EISDIR);
-        if (!S_ISREG(existing.st_mode)) {
-            m_special = true;
-            m_fd = ::open(m_target.constData(), O_WRONLY | O_CLOEXEC);
-            if (m_fd < 0)
-                fail(m_target, "cannot open for writing", errno);
-            return;
-        }
         // A file its owner made read-only is not replaced behind their back.
         if (::access(m_target.constData(), W_OK) != 0)
             fail(m_target, "cannot write", errno);

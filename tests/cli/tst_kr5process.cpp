@@ -152,18 +152,20 @@ private slots:
         QTest::addColumn<QString>("mode");
         QTest::newRow("default") << QString();
         QTest::newRow("binary") << QStringLiteral("--binary");
+        // A link to a pipe is written into, not replaced by a file.
+        QTest::newRow("-o /dev/stdout") << QStringLiteral("-o /dev/stdout");
     }
 
     void pipeRoundTrip() {
         QFETCH(QString, mode);
-        const QString out = m_folder.filePath(QStringLiteral("piped") + mode);
+        const QString out = m_folder.filePath(QStringLiteral("piped%1").arg(QTest::currentDataTag()).remove('/'));
         const ShellRun run = shell(QStringLiteral("\"$KR5\" encrypt %1 --keyword-file '%2' < '%3' | "
                                                   "\"$KR5\" decrypt %1 --keyword-file '%2' > '%4'")
                                        .arg(mode, m_keyFile, m_plain, out));
         QCOMPARE(run.status, 0);
         QCOMPARE(run.err, QByteArray());
         QByteArray expected = m_text;
-        if (mode.isEmpty())
+        if (mode != QLatin1String("--binary"))
             expected = QByteArray(m_text).replace("\r\n", "\n").replace("\n", "\r\n") + "\r\n";
         QVERIFY(bytesOf(out) == expected);
     }
