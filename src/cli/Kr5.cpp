@@ -21,7 +21,8 @@ QString commandNames() {
     QStringList names;
     for (const CommandSpec& command : Kr5::commands())
         names.append(command.name);
-    return names.join(QStringLiteral(", "));
+    const QString last = names.takeLast();
+    return names.isEmpty() ? last : names.join(QStringLiteral(", ")) + QStringLiteral(" or ") + last;
 }
 
 int dispatch(const QStringList& arguments, CliContext& context) {
