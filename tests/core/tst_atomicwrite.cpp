@@ -237,18 +237,22 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, reason);
         TinyDisk disk;
-        if (const QString why = disk.mount(); !why.isEmpty())
-            QSKIP(qPrintable(why));
-        QVERIFY(QDir(disk.path()).mkdir(QStringLiteral("sub")));
+        QString folder = m_dir.filePath(QStringLiteral("why-%1").arg(QTest::currentDataTag()));
+        if (QTest::currentDataTag() == QLatin1String("full disk")) {
+            if (const QString why = disk.mount(); !why.isEmpty())
+                QSKIP(qPrintable(why));
+            folder = disk.path();
+        }
+        QVERIFY(QDir(folder).mkpath(QStringLiteral("sub")));
         for (const bool named : {false, true}) {
             const NamedTemporaryFiles temporaries(named);
             const QString message = failureOf([&] {
-                AtomicFileWriter writer(disk.filePath(name));
+                AtomicFileWriter writer(folder + QLatin1Char('/') + name);
                 writer.write(QByteArray(256 * 1024, 'x'));
                 writer.commit();
             });
-            QCOMPARE(message, disk.path() + QLatin1Char('/') + reason);
-            QCOMPARE(disk.entries(), QStringList{"sub"});
+            QCOMPARE(message, folder + QLatin1Char('/') + reason);
+            QCOMPARE(everythingIn(folder), QStringList{"sub"});
         }
     }
 
