@@ -10,20 +10,21 @@
 #include "PastTheEnd.h"
 #include "ProblemText.h"
 
-QString CheckCommand::help() {
-    return QStringLiteral("Usage: kr5 check INPUT\n"
-                          "\n"
-                          "Says whether INPUT is an encrypted file of this tool, how many characters it holds, and\n"
-                          "whether its number list is well formed. No keyword is needed.\n"
-                          "Exit status: 0 a well-formed encrypted file, 1 a damaged number list or a file that\n"
-                          "cannot be read, 2 usage error, 3 not an encrypted file of this tool.\n");
+CommandSpec CheckCommand::spec() {
+    return {QStringLiteral("check"),
+            QStringLiteral("INPUT"),
+            QStringLiteral("Says whether INPUT is an encrypted file of this tool, how many characters it holds, and\n"
+                           "whether its number list is well formed. No keyword is needed.\n"),
+            QStringLiteral("Exit status: 0 a well-formed encrypted file, 1 a damaged number list or a file that\n"
+                           "cannot be read, 2 usage error, 3 not an encrypted file of this tool.\n"),
+            {CommandLine::helpOption()},
+            &CheckCommand::run};
 }
 
 int CheckCommand::run(const QStringList& arguments, CliContext& context) {
     QCommandLineParser parser;
-    CommandLine::addHelp(parser);
     parser.addPositionalArgument(QStringLiteral("INPUT"), QStringLiteral("The file to check."));
-    if (CommandLine::parseOrShowHelp(parser, arguments, context.out, &CheckCommand::help))
+    if (CommandLine::parse(parser, spec(), arguments, context))
         return ExitDone;
     if (parser.positionalArguments().size() != 1)
         throw CliError(ExitUsage, QStringLiteral("check needs one input file (see --help)"));
@@ -58,6 +59,6 @@ int CheckCommand::run(const QStringList& arguments, CliContext& context) {
             .arg(checker.numbers());
     if (checker.trailing() > 0)
         report += QStringLiteral(" (%1 bytes after the last comma are ignored)").arg(checker.trailing());
-    CommandLine::print(context.out, report + QLatin1Char('\n'));
+    CommandLine::print(context, report + QLatin1Char('\n'));
     return ExitDone;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CommandLine.h"
+
 #include <QStringList>
 
 struct CliContext;
@@ -8,6 +10,6 @@ struct CliContext;
 // its number list is well formed; no keyword needed.
 class CheckCommand {
 public:
+    static CommandSpec spec();
     static int run(const QStringList& arguments, CliContext& context);
-    static QString help();
 };

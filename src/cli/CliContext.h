@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QIODevice>
+#include <functional>
 
 class KeywordTerminal;
 
@@ -14,4 +15,6 @@ struct CliContext {
     bool errIsTerminal = false;
     // Asks for the keyword without echo; nullptr when there is no terminal.
     KeywordTerminal* terminal = nullptr;
+    // Whether the caller handed kr5 this descriptor open; unset, whether it is open now.
+    std::function<bool(int)> descriptorIsOpen;
 };

@@ -14,32 +14,31 @@
 #include "ProgressMeter.h"
 #include "StreamOptions.h"
 
-QString DecryptCommand::help() {
-    return QStringLiteral(
-               "Usage: kr5 decrypt [--binary] [--keyword-file FILE | --keyword-fd N] [-o OUTPUT] [--quiet] [INPUT]\n"
-               "\n"
-               "Decrypts the .kr5 file INPUT (standard input when omitted or -) to OUTPUT or standard output. By "
-               "default\n"
-               "the output is the file the window's \"Load and decrypt\" saves: the decoded text followed by CR LF;\n"
-               "--binary writes exactly the decoded bytes.\n"
-               "\n") +
-           StreamOptions::help(QStringLiteral("write the decoded bytes only")) +
-           QStringLiteral(
-               "\n"
-               "Without --keyword-file or --keyword-fd the keyword is asked on the terminal, without echo.\n"
-               "Decrypted text is not written to a terminal unless -o - asks for it. Written to standard output, the\n"
-               "first part of the text may already be out when a failure is found further on; -o never leaves a\n"
-               "partial file.\n"
-               "Exit status: 0 done, 1 failure (unreadable number, wrong keyword detected, cannot read or write),\n"
-               "2 usage error or refused keyword, 3 not an encrypted file of this tool.\n");
+CommandSpec DecryptCommand::spec() {
+    return {QStringLiteral("decrypt"),
+            QStringLiteral("[INPUT]"),
+            QStringLiteral("Decrypts the .kr5 file INPUT (standard input when omitted or -) to OUTPUT or standard "
+                           "output. By default\n"
+                           "the output is the file the window's \"Load and decrypt\" saves: the decoded text followed "
+                           "by CR LF;\n"
+                           "--binary writes exactly the decoded bytes.\n"),
+            QStringLiteral(
+                "Without --keyword-file or --keyword-fd the keyword is asked on the terminal, without echo.\n"
+                "Decrypted text is not written to a terminal unless -o - asks for it. Written to standard output, the\n"
+                "first part of the text may already be out when a failure is found further on; -o never leaves a\n"
+                "partial file.\n"
+                "Exit status: 0 done, 1 failure (unreadable number, wrong keyword detected, cannot read or write),\n"
+                "2 usage error or refused keyword, 3 not an encrypted file of this tool.\n"),
+            StreamOptions::options(QStringLiteral("write the decoded bytes only")),
+            &DecryptCommand::run};
 }
 
 int DecryptCommand::run(const QStringList& arguments, CliContext& context) {
     QCommandLineParser parser;
-    StreamOptions::add(parser);
-    if (CommandLine::parseOrShowHelp(parser, arguments, context.out, &DecryptCommand::help))
+    if (CommandLine::parse(parser, spec(), arguments, context))
         return ExitDone;
     const StreamOptions options(parser);
+    KeywordSource keywordSource(parser, context);
     InputSource input(options.input, context);
     EncryptedFileReader reader(input.device());
     try {
@@ -52,8 +51,10 @@ int DecryptCommand::run(const QStringList& arguments, CliContext& context) {
     } catch (const Failure& failure) {
         throw CliError(ExitFailed, QStringLiteral("%1: %2").arg(input.name(), QString::fromStdString(failure.what())));
     }
-    OutputSink output(options.output, context, QStringLiteral("decrypted text"));
-    const Text keyword = KeywordSource::read(parser, context, false);
+    const QString what = QStringLiteral("decrypted text");
+    OutputSink::refuseTerminal(options.output, context, what);
+    const Text keyword = keywordSource.keyword(false);
+    OutputSink output(options.output, context, what);
 
     CipherDecoder decoder(keyword);
     Text text;

@@ -1,14 +1,15 @@
 #pragma once
 
+#include "CommandLine.h"
+
 #include <QStringList>
 
 struct CliContext;
 
-// kr5 decrypt [--binary] [--keyword-file FILE | --keyword-fd N] [-o OUTPUT] [--quiet] [INPUT]
-// Writes the text file the window saves after decrypting the same file; with --binary exactly the decoded
-// bytes.
+// kr5 decrypt: writes the text file the window saves after decrypting the same file; with --binary exactly the
+// decoded bytes.
 class DecryptCommand {
 public:
+    static CommandSpec spec();
     static int run(const QStringList& arguments, CliContext& context);
-    static QString help();
 };

@@ -13,14 +13,23 @@ namespace {
 // The longest keyword line read; the rest of a longer line is dropped.
 constexpr qsizetype MaxLine = 1 << 20;
 
+// Every signal whose default action ends the program and that a terminal or a user sends at a prompt.
+constexpr int Signals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
+int index(int signal) {
+    return int(std::find(std::begin(Signals), std::end(Signals), signal) - Signals);
+}
+
 // What the signal handlers need to put the terminal back: plain data, set before echo goes off.
 volatile sig_atomic_t g_restoreFd = -1;
 termios g_saved;
+// What the signals did before the prompt: it is what they do once the terminal is back (end the program, or
+// first let a file being written clean up after itself).
+struct sigaction g_previous[std::size(Signals)];
 
 void restoreAndReraise(int signal) {
     if (g_restoreFd >= 0)
         tcsetattr(g_restoreFd, TCSANOW, &g_saved);
-    std::signal(signal, SIG_DFL);
+    sigaction(signal, &g_previous[index(signal)], nullptr);
     std::raise(signal);
 }
 
@@ -34,10 +43,14 @@ public:
         quiet.c_lflag &= ~tcflag_t(ECHO);
         g_restoreFd = fd;
         for (int signal : Signals) {
+            // An ignored signal (nohup) stays ignored: the prompt goes on, echo still off.
+            sigaction(signal, nullptr, &g_previous[index(signal)]);
+            if (g_previous[index(signal)].sa_handler == SIG_IGN)
+                continue;
             struct sigaction action = {};
             action.sa_handler = restoreAndReraise;
             sigemptyset(&action.sa_mask);
-            sigaction(signal, &action, &m_previous[index(signal)]);
+            sigaction(signal, &action, nullptr);
         }
         tcsetattr(fd, TCSAFLUSH, &quiet);
     }
@@ -47,17 +60,13 @@ public:
         tcsetattr(m_fd, TCSANOW, &g_saved);
         g_restoreFd = -1;
         for (int signal : Signals)
-            sigaction(signal, &m_previous[index(signal)], nullptr);
+            sigaction(signal, &g_previous[index(signal)], nullptr);
     }
     EchoOff(const EchoOff&) = delete;
     EchoOff& operator=(const EchoOff&) = delete;
 
 private:
-    // Every signal whose default action ends the program and that a terminal or a user sends at a prompt.
-    static constexpr int Signals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
-    static int index(int signal) { return int(std::find(std::begin(Signals), std::end(Signals), signal) - Signals); }
     int m_fd;
-    struct sigaction m_previous[std::size(Signals)] = {};
 };
 
 void writeAll(int fd, const QByteArray& bytes) {

@@ -12,34 +12,35 @@
 #include "ProgressMeter.h"
 #include "StreamOptions.h"
 
-QString EncryptCommand::help() {
-    return QStringLiteral(
-               "Usage: kr5 encrypt [--binary] [--keyword-file FILE | --keyword-fd N] [-o OUTPUT] [--quiet] [INPUT]\n"
-               "\n"
-               "Encrypts INPUT (standard input when omitted or -) into a .kr5 file, written to OUTPUT or standard "
-               "output.\n"
-               "By default every line of the text, ended by CR LF, LF or CR, is ended by CR LF, exactly as the "
-               "window's\n"
-               "\"Load and encrypt a *.txt file\" does; --binary encrypts the exact bytes.\n"
-               "\n") +
-           StreamOptions::help(QStringLiteral("encrypt the input's bytes unchanged")) +
-           QStringLiteral(
-               "\n"
-               "Without --keyword-file or --keyword-fd the keyword is asked twice on the terminal, without echo.\n"
-               "The keyword is read as UTF-8 and must be made of Windows-1252 characters, without a double quote.\n"
-               "Encrypted data is not written to a terminal unless -o - asks for it.\n"
-               "Exit status: 0 done, 1 failure, 2 usage error or refused keyword.\n");
+CommandSpec EncryptCommand::spec() {
+    return {QStringLiteral("encrypt"),
+            QStringLiteral("[INPUT]"),
+            QStringLiteral("Encrypts INPUT (standard input when omitted or -) into a .kr5 file, written to OUTPUT or "
+                           "standard output.\n"
+                           "By default every line of the text, ended by CR LF, LF or CR, is ended by CR LF, exactly as "
+                           "the window's\n"
+                           "\"Load and encrypt a *.txt file\" does; --binary encrypts the exact bytes.\n"),
+            QStringLiteral(
+                "Without --keyword-file or --keyword-fd the keyword is asked twice on the terminal, without echo.\n"
+                "The keyword is read as UTF-8 and must be made of Windows-1252 characters, without a double quote.\n"
+                "Encrypted data is not written to a terminal unless -o - asks for it.\n"
+                "Exit status: 0 done, 1 failure, 2 usage error or refused keyword.\n"),
+            StreamOptions::options(QStringLiteral("encrypt the input's bytes unchanged")),
+            &EncryptCommand::run};
 }
 
 int EncryptCommand::run(const QStringList& arguments, CliContext& context) {
     QCommandLineParser parser;
-    StreamOptions::add(parser);
-    if (CommandLine::parseOrShowHelp(parser, arguments, context.out, &EncryptCommand::help))
+    if (CommandLine::parse(parser, spec(), arguments, context))
         return ExitDone;
     const StreamOptions options(parser);
+    KeywordSource keywordSource(parser, context);
     InputSource input(options.input, context);
-    OutputSink output(options.output, context, QStringLiteral("encrypted data"));
-    const Text keyword = KeywordSource::read(parser, context, true);
+    const QString what = QStringLiteral("encrypted data");
+    OutputSink::refuseTerminal(options.output, context, what);
+    // Asked before the output is created: no temporary file stands beside the target while someone types.
+    const Text keyword = keywordSource.keyword(true);
+    OutputSink output(options.output, context, what);
 
     CipherEncoder encoder(keyword);
     LineEndConverter lines;

@@ -6,7 +6,10 @@
 #include <QFileInfo>
 
 InputSource::InputSource(const QString& path, CliContext& context) {
-    if (path.isEmpty() || path == QLatin1String("-")) {
+    // Only "-" means standard input: an empty name is more likely a script's unset variable.
+    if (path.isEmpty())
+        throw CliError(ExitUsage, QStringLiteral("the input file name is empty (- means standard input)"));
+    if (path == QLatin1String("-")) {
         m_device = context.in;
         m_name = QStringLiteral("standard input");
         return;

@@ -6,10 +6,10 @@
 
 struct CliContext;
 
-// The input of a command: the named file, or standard input for "-" or no name.
+// The input of a command: the named file, or standard input for "-".
 class InputSource {
 public:
-    // Throws CliError (status 1) when the file cannot be opened.
+    // Throws CliError: status 1 when the file cannot be opened, 2 for an empty name.
     InputSource(const QString& path, CliContext& context);
 
     QIODevice& device() { return *m_device; }

@@ -10,6 +10,8 @@
 #include <QStringDecoder>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -20,8 +22,16 @@ constexpr qsizetype MaxKeywordBytes = 1 << 20;
 const QString FileOption = QStringLiteral("keyword-file");
 const QString FdOption = QStringLiteral("keyword-fd");
 
+QString reason(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+[[noreturn]] void tooLong(const QString& name) {
+    throw CliError(ExitUsage, QStringLiteral("%1: the keyword line is longer than 1 MiB").arg(name));
+}
+
 // Reads up to the first line end (or the end of the data) from a descriptor, a byte at a time so that nothing
-// after the line is taken from a shared pipe.
+// after the line is taken from a shared stream.
 QByteArray readLineFrom(int fd, const QString& name) {
     QByteArray line;
     char c;
@@ -30,30 +40,97 @@ QByteArray readLineFrom(int fd, const QString& name) {
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
-            throw CliError(ExitUsage, QStringLiteral("%1: cannot read the keyword: %2")
-                                          .arg(name, QString::fromLocal8Bit(std::strerror(errno))));
+            throw CliError(ExitUsage, QStringLiteral("%1: cannot read the keyword: %2").arg(name, reason(errno)));
         if (n == 0 || c == '\n' || c == '\r')
             return line;
         if (line.size() == MaxKeywordBytes)
-            throw CliError(ExitUsage, QStringLiteral("%1: the keyword line is longer than 1 MiB").arg(name));
+            tooLong(name);
         line.append(c);
     }
 }
 
-} // namespace
-
-QList<QCommandLineOption> KeywordSource::options() {
-    return {
-        QCommandLineOption(FileOption, QStringLiteral("Read the keyword from the first line of FILE."),
-                           QStringLiteral("FILE")),
-        QCommandLineOption(FdOption, QStringLiteral("Read the keyword from file descriptor N."), QStringLiteral("N"))};
+// The first line of a regular file, read in one go: nothing else reads that file.
+QByteArray readFirstLineOfFile(int fd, const QString& name) {
+    QByteArray head(MaxKeywordBytes + 1, Qt::Uninitialized);
+    qsizetype got = 0;
+    while (got < head.size()) {
+        const ssize_t n = ::read(fd, head.data() + got, std::size_t(head.size() - got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            throw CliError(ExitUsage, QStringLiteral("%1: cannot read the keyword: %2").arg(name, reason(errno)));
+        if (n == 0)
+            break;
+        got += n;
+    }
+    head.truncate(got);
+    qsizetype end = 0;
+    while (end < head.size() && head[end] != '\n' && head[end] != '\r')
+        ++end;
+    if (end > MaxKeywordBytes)
+        tooLong(name);
+    return head.left(end);
 }
 
-QByteArray KeywordSource::firstLine(const QByteArray& bytes) {
-    qsizetype end = 0;
-    while (end < bytes.size() && bytes[end] != '\n' && bytes[end] != '\r')
-        ++end;
-    return bytes.left(end);
+QByteArray readKeywordFile(const QString& path) {
+    if (path.isEmpty())
+        throw CliError(ExitUsage, QStringLiteral("--keyword-file needs a file name, not an empty one"));
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throw CliError(ExitUsage, QStringLiteral("%1: cannot open the keyword file: %2").arg(path, reason(errno)));
+    struct stat info = {};
+    const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    try {
+        // A pipe, a terminal or /dev/stdin may carry the input after the keyword: leave that where it is.
+        QByteArray line = regular ? readFirstLineOfFile(fd, path) : readLineFrom(fd, path);
+        ::close(fd);
+        return line;
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
+}
+
+bool descriptorIsOpen(const CliContext& context, int fd) {
+    if (context.descriptorIsOpen)
+        return context.descriptorIsOpen(fd);
+    return ::fcntl(fd, F_GETFD) != -1;
+}
+
+} // namespace
+
+QList<OptionSpec> KeywordSource::options() {
+    return {{{FileOption},
+             QStringLiteral("FILE"),
+             QStringLiteral("the keyword is the first line of FILE"),
+             QStringLiteral("keyword")},
+            {{FdOption},
+             QStringLiteral("N"),
+             QStringLiteral("the keyword is the first line read from file descriptor N"),
+             QStringLiteral("keyword")}};
+}
+
+KeywordSource::KeywordSource(const QCommandLineParser& parser, CliContext& context) : m_context(context) {
+    const bool fromFile = parser.isSet(FileOption);
+    const bool fromFd = parser.isSet(FdOption);
+    if (fromFile && fromFd)
+        throw CliError(ExitUsage, QStringLiteral("--keyword-file and --keyword-fd cannot be used together"));
+    if (fromFile)
+        m_given = fromUtf8(readKeywordFile(parser.value(FileOption)));
+    if (fromFd) {
+        bool ok = false;
+        const int fd = parser.value(FdOption).toInt(&ok);
+        if (!ok || fd < 0)
+            throw CliError(
+                ExitUsage,
+                QStringLiteral("--keyword-fd needs a file descriptor number, not \"%1\"").arg(parser.value(FdOption)));
+        const QString name = QStringLiteral("file descriptor %1").arg(fd);
+        if (!descriptorIsOpen(context, fd))
+            throw CliError(
+                ExitUsage,
+                QStringLiteral("%1: is not open: --keyword-fd reads a descriptor its caller opened").arg(name));
+        m_given = fromUtf8(readLineFrom(fd, name));
+    }
 }
 
 Text KeywordSource::fromUtf8(const QByteArray& utf8) {
@@ -71,41 +148,24 @@ Text KeywordSource::fromUtf8(const QByteArray& utf8) {
     return Codepage1252::fromUnicode(keyword);
 }
 
-Text KeywordSource::read(const QCommandLineParser& parser, CliContext& context, bool confirm) {
-    const bool fromFile = parser.isSet(FileOption);
-    const bool fromFd = parser.isSet(FdOption);
-    if (fromFile && fromFd)
-        throw CliError(ExitUsage, QStringLiteral("--keyword-file and --keyword-fd cannot be used together"));
-    if (fromFile) {
-        const QString path = parser.value(FileOption);
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            throw CliError(ExitUsage,
-                           QStringLiteral("%1: cannot open the keyword file: %2").arg(path, file.errorString()));
-        const QByteArray head = file.read(MaxKeywordBytes + 1);
-        const QByteArray line = firstLine(head);
-        if (line.size() > MaxKeywordBytes)
-            throw CliError(ExitUsage, QStringLiteral("%1: the keyword line is longer than 1 MiB").arg(path));
-        return fromUtf8(line);
-    }
-    if (fromFd) {
-        bool ok = false;
-        const int fd = parser.value(FdOption).toInt(&ok);
-        if (!ok || fd < 0)
-            throw CliError(
-                ExitUsage,
-                QStringLiteral("--keyword-fd needs a file descriptor number, not \"%1\"").arg(parser.value(FdOption)));
-        return fromUtf8(readLineFrom(fd, QStringLiteral("file descriptor %1").arg(fd)));
-    }
-    if (!context.terminal)
+Text KeywordSource::keyword(bool confirm) {
+    if (m_given)
+        return *m_given;
+    if (!m_context.terminal)
         throw CliError(ExitUsage, QStringLiteral("no terminal to ask for the keyword: give it with --keyword-file "
                                                  "FILE or --keyword-fd N"));
-    const auto first = context.terminal->askHidden(QStringLiteral("Keyword: "));
+    const auto first = m_context.terminal->askHidden(QStringLiteral("Keyword: "));
     if (!first)
         throw CliError(ExitUsage, QStringLiteral("no keyword was entered"));
+    // The terminal drops what is typed past its line limit without a word: such a keyword may not be the one
+    // that was typed, and would not give the file --keyword-file gives.
+    if (first->size() >= KeywordTerminal::LineLimit)
+        throw CliError(ExitUsage, QStringLiteral("the typed keyword reaches the terminal's line limit of %1 bytes "
+                                                 "and may have been cut short: give it with --keyword-file FILE")
+                                      .arg(KeywordTerminal::LineLimit));
     const Text keyword = fromUtf8(*first);
     if (confirm) {
-        const auto again = context.terminal->askHidden(QStringLiteral("Keyword again: "));
+        const auto again = m_context.terminal->askHidden(QStringLiteral("Keyword again: "));
         if (!again || *again != *first)
             throw CliError(ExitUsage, QStringLiteral("the two keywords differ"));
     }

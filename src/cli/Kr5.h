@@ -1,5 +1,8 @@
 #pragma once
 
+#include "CommandLine.h"
+
+#include <QList>
 #include <QStringList>
 
 struct CliContext;
@@ -10,5 +13,9 @@ class Kr5 {
 public:
     // `arguments` as the program got them, its own name first.
     static int run(const QStringList& arguments, CliContext& context);
+    // Every command, in the order --help lists them: what dispatches them and what documents them.
+    static const QList<CommandSpec>& commands();
+    // The options of kr5 itself, before any command.
+    static QList<OptionSpec> options();
     static QString help();
 };

@@ -4,11 +4,15 @@
 #include "CliError.h"
 #include "Failure.h"
 
-OutputSink::OutputSink(const QString& path, CliContext& context, const QString& what) {
+void OutputSink::refuseTerminal(const QString& path, const CliContext& context, const QString& what) {
     if (path.isNull() && context.outIsTerminal)
         throw CliError(ExitUsage, QStringLiteral("refusing to write %1 to a terminal: redirect it, give -o FILE, "
                                                  "or -o - to write it there anyway")
                                       .arg(what));
+}
+
+OutputSink::OutputSink(const QString& path, CliContext& context, const QString& what) {
+    refuseTerminal(path, context, what);
     if (path.isNull() || path == QLatin1String("-")) {
         m_out = context.out;
         return;

@@ -3,6 +3,7 @@
 #include "AtomicFileWriter.h"
 
 #include <QByteArrayView>
+#include <QIODevice>
 #include <QString>
 #include <optional>
 
@@ -15,6 +16,8 @@ class OutputSink {
 public:
     // `path` is the value of -o, or a null string without -o. `what` names the output in the refusal.
     OutputSink(const QString& path, CliContext& context, const QString& what);
+    // The constructor's refusal of a terminal alone (status 2), for a command to check before it asks anything.
+    static void refuseTerminal(const QString& path, const CliContext& context, const QString& what);
 
     // Both throw CliError (status 1).
     void write(QByteArrayView bytes);

@@ -1,17 +1,19 @@
 #pragma once
 
+#include "CommandLine.h"
+
 #include <QCommandLineParser>
 #include <QString>
 
-// The options encrypt and decrypt share, set up on a parser and read back after parsing: plain values.
+// The options encrypt and decrypt share, and their values read back after parsing: plain values.
 struct StreamOptions {
-    static void add(QCommandLineParser& parser);
-    // The lines of --help that describe these options, the same for encrypt and decrypt.
-    static QString help(const QString& binary);
+    // Every option of encrypt and decrypt, in the order --help shows them; `binary` is what --binary does.
+    static QList<OptionSpec> options(const QString& binary);
 
+    // Throws CliError (status 2) for an empty file name or more than one input.
     explicit StreamOptions(const QCommandLineParser& parser);
     bool binary = false;
     bool quiet = false;
     QString output; // null without -o
-    QString input;  // empty or "-" for standard input
+    QString input;  // "-" for standard input
 };

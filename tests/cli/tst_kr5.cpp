@@ -4,6 +4,7 @@
 #include "TextFile.h"
 
 #include <QDir>
+#include <QFile>
 #include <QRandomGenerator>
 #include <QTest>
 
@@ -269,6 +270,23 @@ private slots:
             << QStringList{"decrypt", "--keyword-file", "k", "--keyword-fd", "3"} << "cannot be used together";
         QTest::newRow("keyword on the command line") << QStringList{"encrypt", "--keyword", "x"} << "Unknown option";
         QTest::newRow("check without a file") << QStringList{"check"} << "check needs one input file";
+        // Only - means a standard stream: an empty name is a script's unset variable.
+        QTest::newRow("empty input name") << QStringList{"encrypt", "-o", m_folder.filePath("never"), ""}
+                                          << "the input file name is empty (- means standard input)";
+        QTest::newRow("empty name to check") << QStringList{"check", ""} << "the input file name is empty";
+        QTest::newRow("empty output name") << QStringList{"decrypt", "-o", ""} << "-o needs a file name";
+        QTest::newRow("empty keyword file name")
+            << QStringList{"encrypt", "--keyword-file", "", "-"} << "--keyword-file needs a file name";
+        QTest::newRow("-o twice") << QStringList{"decrypt", "-o", "a", "--output", "b"} << "-o is given more than once";
+        QTest::newRow("--keyword-file twice")
+            << QStringList{"encrypt", "--keyword-file", m_keywordFile, "--keyword-file", m_keywordFile}
+            << "--keyword-file is given more than once";
+        QTest::newRow("--keyword-fd twice") << QStringList{"decrypt", "--keyword-fd", "0", "--keyword-fd", "0"}
+                                            << "--keyword-fd is given more than once";
+        // Nothing is read or written for a descriptor the caller never opened.
+        QTest::newRow("keyword descriptor not open")
+            << QStringList{"encrypt", "--keyword-fd", "97", "-o", m_folder.filePath("never")}
+            << "kr5: file descriptor 97: is not open: --keyword-fd reads a descriptor its caller opened";
     }
 
     void usageErrors() {
@@ -278,6 +296,78 @@ private slots:
         QCOMPARE(run.status, 2);
         QVERIFY2(run.err.contains(message.toUtf8()), run.err.constData());
         QCOMPARE(run.err.count('\n'), 1);
+        QCOMPARE(run.out, QByteArray());
+        QVERIFY(!QFile::exists(m_folder.filePath("never")));
+    }
+
+    // Whatever a command writes to standard output must get there, or it fails: help and version included.
+    void outputErrors_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("--help") << QStringList{"--help"};
+        QTest::newRow("--version") << QStringList{"--version"};
+        QTest::newRow("encrypt --help") << QStringList{"encrypt", "--help"};
+        QTest::newRow("decrypt --help") << QStringList{"decrypt", "--help"};
+        QTest::newRow("check --help") << QStringList{"check", "--help"};
+        QTest::newRow("check") << QStringList{"check", "-"};
+        QTest::newRow("encrypt") << withKeyword({"encrypt", "--binary"});
+        QTest::newRow("decrypt") << withKeyword({"decrypt"});
+    }
+    void outputErrors() {
+        QFETCH(QStringList, arguments);
+        FullDevice full;
+        const Kr5Run run = runKr5(arguments, encryptedFileBytes("500,"), nullptr, false, &full);
+        QCOMPARE(run.status, 1);
+        QCOMPARE(run.err, QByteArray("kr5: standard output: cannot write: No space left on device\n"));
+    }
+
+    // The terminal hands over at most 4095 bytes of a line and drops the rest: a keyword that long may have
+    // been cut, and would not give the file --keyword-file gives.
+    void typedKeywordAtTheTerminalsLineLimit_data() {
+        QTest::addColumn<int>("length");
+        QTest::addColumn<int>("status");
+        QTest::newRow("one byte short of the limit") << 4094 << 0;
+        QTest::newRow("at the limit") << 4095 << 2;
+    }
+    void typedKeywordAtTheTerminalsLineLimit() {
+        QFETCH(int, length);
+        QFETCH(int, status);
+        ScriptedTerminal terminal({QByteArray(length, 'k')});
+        const Kr5Run run = runKr5({"decrypt", "--binary"}, encryptedFileBytes("500,"), &terminal);
+        QCOMPARE(run.status, status);
+        if (status == 0)
+            QCOMPARE(run.out, QByteArray("]"));
+        else
+            QCOMPARE(run.err, QByteArray("kr5: the typed keyword reaches the terminal's line limit of 4095 bytes and "
+                                         "may have been cut short: give it with --keyword-file FILE\n"));
+    }
+
+    // Help is written once: every option of every command is in its --help and in the manual page, and every
+    // command's synopsis is in kr5 --help.
+    void everyOptionIsDocumented() {
+        QFile manual(QStringLiteral(KRELVO_SOURCE_DIR "/src/cli/kr5.1"));
+        QVERIFY(manual.open(QIODevice::ReadOnly));
+        const QString manPage = QString::fromUtf8(manual.readAll()).replace(QLatin1String("\\-"), QLatin1String("-"));
+        const QString mainHelp = QString::fromUtf8(runKr5({"--help"}).out);
+        const auto names = [](const OptionSpec& option) {
+            QStringList shown;
+            for (const QString& name : option.names)
+                shown.append((name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name);
+            return shown;
+        };
+        for (const OptionSpec& option : Kr5::options())
+            for (const QString& name : names(option)) {
+                QVERIFY2(mainHelp.contains(name), qPrintable(name));
+                QVERIFY2(manPage.contains(name), qPrintable(name));
+            }
+        for (const CommandSpec& command : Kr5::commands()) {
+            QVERIFY2(mainHelp.contains(CommandLine::synopsis(command)), qPrintable(command.name));
+            const QString help = QString::fromUtf8(runKr5({command.name, "--help"}).out);
+            for (const OptionSpec& option : command.options)
+                for (const QString& name : names(option)) {
+                    QVERIFY2(help.contains(name), qPrintable(command.name + QLatin1Char(' ') + name));
+                    QVERIFY2(manPage.contains(name), qPrintable(command.name + QLatin1Char(' ') + name));
+                }
+        }
     }
 
     void helpAndVersionGoToStandardOutput_data() {

@@ -1,5 +1,6 @@
 // kr5 as a real program, for what buffers cannot show: pipes, a keyword through a file descriptor, files left
 // on disk, and the keyword prompt on a pseudo-terminal.
+#include "AtomicFileWriter.h"
 #include "Kr5Harness.h"
 
 #include <QElapsedTimer>
@@ -8,8 +9,10 @@
 #include <QThread>
 
 #include <csignal>
+#include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -21,6 +24,7 @@ const QString Program = QStringLiteral(KR5_PROGRAM);
 struct ShellRun {
     int status = -1;
     QByteArray err;
+    QByteArray out;
 };
 
 // Runs a shell command line with $KR5 set to the program.
@@ -32,7 +36,8 @@ ShellRun shell(const QString& commandLine) {
     process.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), commandLine});
     if (!process.waitForFinished(60000))
         qFatal("kr5 did not finish");
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardError()};
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardError(),
+            process.readAllStandardOutput()};
 }
 
 // kr5 on a pseudo-terminal: answers each prompt in turn and collects everything the terminal shows.
@@ -126,6 +131,14 @@ private:
     QString m_plain;
     QByteArray m_text;
 
+    // A .kr5 file of the plain text, with the keyword file's keyword.
+    QString encrypted() {
+        if (m_encrypted.isEmpty())
+            m_encrypted = m_folder.fixture(runKr5({"encrypt", "--keyword-file", m_keyFile, m_plain}).out);
+        return m_encrypted;
+    }
+    QString m_encrypted;
+
 private slots:
     void initTestCase() {
         QVERIFY(m_folder.isValid());
@@ -139,18 +152,20 @@ private slots:
         QTest::addColumn<QString>("mode");
         QTest::newRow("default") << QString();
         QTest::newRow("binary") << QStringLiteral("--binary");
+        // A link to a pipe is written into, not replaced by a file.
+        QTest::newRow("-o /dev/stdout") << QStringLiteral("-o /dev/stdout");
     }
 
     void pipeRoundTrip() {
         QFETCH(QString, mode);
-        const QString out = m_folder.filePath(QStringLiteral("piped") + mode);
+        const QString out = m_folder.filePath(QStringLiteral("piped%1").arg(QTest::currentDataTag()).remove('/'));
         const ShellRun run = shell(QStringLiteral("\"$KR5\" encrypt %1 --keyword-file '%2' < '%3' | "
                                                   "\"$KR5\" decrypt %1 --keyword-file '%2' > '%4'")
                                        .arg(mode, m_keyFile, m_plain, out));
         QCOMPARE(run.status, 0);
         QCOMPARE(run.err, QByteArray());
         QByteArray expected = m_text;
-        if (mode.isEmpty())
+        if (mode != QLatin1String("--binary"))
             expected = QByteArray(m_text).replace("\r\n", "\n").replace("\n", "\r\n") + "\r\n";
         QVERIFY(bytesOf(out) == expected);
     }
@@ -167,7 +182,162 @@ private slots:
         QVERIFY(bytesOf(decrypted) == m_text);
         const ShellRun closed = shell(QStringLiteral("\"$KR5\" decrypt --keyword-fd 9 '%1' >/dev/null").arg(encrypted));
         QCOMPARE(closed.status, 2);
-        QVERIFY2(closed.err.contains("file descriptor 9: cannot read the keyword"), closed.err.constData());
+        QVERIFY2(closed.err.contains("file descriptor 9: is not open"), closed.err.constData());
+    }
+
+    // Descriptors the caller left closed: a keyword descriptor is refused before anything is opened (a file kr5
+    // opened could otherwise take its number), a closed standard input reads as empty, a closed standard output
+    // fails.
+    void closedDescriptors_data() {
+        QTest::addColumn<QString>("commandLine");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("message");
+        QTest::newRow("keyword descriptor never opened")
+            << "setsid \"$KR5\" encrypt --keyword-fd 4 -o OUT PLAIN </dev/null 4<&-" << 2
+            << QByteArray("kr5: file descriptor 4: is not open: --keyword-fd reads a descriptor its caller opened\n");
+        QTest::newRow("keyword from a closed standard input")
+            << "\"$KR5\" decrypt --keyword-fd 0 -o OUT ENCRYPTED <&-" << 2
+            << QByteArray("kr5: file descriptor 0: is not open: --keyword-fd reads a descriptor its caller opened\n");
+        QTest::newRow("closed standard input") << "\"$KR5\" encrypt --keyword-file KEY -o OUT <&-" << 1
+                                               << QByteArray("kr5: standard input: is empty: there is no text to "
+                                                             "encrypt (--binary encrypts an empty input)\n");
+        QTest::newRow("closed standard output") << "\"$KR5\" decrypt --keyword-file KEY ENCRYPTED >&-" << 1
+                                                << QByteArray("kr5: standard output: cannot write: Bad file "
+                                                              "descriptor\n");
+    }
+    void closedDescriptors() {
+        QFETCH(QString, commandLine);
+        QFETCH(int, status);
+        QFETCH(QByteArray, message);
+        const QString out = m_folder.filePath(QStringLiteral("closed-%1").arg(QTest::currentDataTag()));
+        const ShellRun run = shell(commandLine.replace("OUT", "'" + out + "'")
+                                       .replace("PLAIN", "'" + m_plain + "'")
+                                       .replace("KEY", "'" + m_keyFile + "'")
+                                       .replace("ENCRYPTED", "'" + encrypted() + "'"));
+        QCOMPARE(run.err, message);
+        QCOMPARE(run.status, status);
+        QVERIFY(!QFile::exists(out));
+    }
+
+    // Every command checks that what it wrote reached standard output: a full disk, a closed descriptor.
+    void outputErrors_data() {
+        QTest::addColumn<QString>("arguments");
+        QTest::addColumn<QString>("redirection");
+        QTest::addColumn<QByteArray>("reason");
+        const QList<std::pair<const char*, QString>> commands{{"--help", "--help"},
+                                                              {"--version", "--version"},
+                                                              {"encrypt --help", "encrypt --help"},
+                                                              {"decrypt --help", "decrypt --help"},
+                                                              {"check --help", "check --help"},
+                                                              {"check", "check ENCRYPTED"},
+                                                              {"encrypt", "encrypt --keyword-file KEY PLAIN"},
+                                                              {"decrypt", "decrypt --keyword-file KEY ENCRYPTED"}};
+        for (const auto& [name, arguments] : commands) {
+            QTest::addRow("%s > /dev/full", name) << arguments << ">/dev/full" << QByteArray("No space left on device");
+            QTest::addRow("%s >&-", name) << arguments << ">&-" << QByteArray("Bad file descriptor");
+        }
+    }
+    void outputErrors() {
+        QFETCH(QString, arguments);
+        QFETCH(QString, redirection);
+        QFETCH(QByteArray, reason);
+        const ShellRun run = shell("\"$KR5\" " +
+                                   arguments.replace("PLAIN", "'" + m_plain + "'")
+                                       .replace("KEY", "'" + m_keyFile + "'")
+                                       .replace("ENCRYPTED", "'" + encrypted() + "'") +
+                                   " " + redirection);
+        QCOMPARE(run.err, "kr5: standard output: cannot write: " + reason + "\n");
+        QCOMPARE(run.status, 1);
+    }
+
+    // The keyword's line comes first on a stream that carries the input after it: only that line is taken.
+    void keywordFromASharedStream_data() {
+        QTest::addColumn<QString>("commandLine");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("encrypt --keyword-fd 0")
+            << "{ printf 's3cret word\\n'; cat PLAIN; } | \"$KR5\" encrypt --binary --keyword-fd 0 | "
+               "\"$KR5\" decrypt --binary --keyword-file KEY"
+            << m_text;
+        QTest::newRow("encrypt --keyword-file /dev/stdin")
+            << "{ printf 's3cret word\\n'; cat PLAIN; } | \"$KR5\" encrypt --binary --keyword-file /dev/stdin | "
+               "\"$KR5\" decrypt --binary --keyword-file KEY"
+            << m_text;
+        QTest::newRow("decrypt --keyword-fd 0")
+            << "\"$KR5\" encrypt --binary --keyword-file KEY PLAIN | "
+               "{ printf 's3cret word\\n'; cat; } | \"$KR5\" decrypt --binary --keyword-fd 0"
+            << m_text;
+    }
+    void keywordFromASharedStream() {
+        QFETCH(QString, commandLine);
+        QFETCH(QByteArray, expected);
+        const ShellRun run =
+            shell(commandLine.replace("PLAIN", "'" + m_plain + "'").replace("KEY", "'" + m_keyFile + "'"));
+        QCOMPARE(run.err, QByteArray());
+        QCOMPARE(run.status, 0);
+        QVERIFY(run.out == expected);
+    }
+
+    // A signal in the middle of -o on a file system without anonymous temporary files: the named temporary file
+    // goes, and kr5 ends by the signal.
+    void interruptedSaveLeavesNoFile_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<int>("signal");
+        for (const char* command : {"encrypt", "decrypt"}) {
+            QTest::addRow("%s, SIGINT", command) << command << SIGINT;
+            QTest::addRow("%s, SIGTERM", command) << command << SIGTERM;
+            QTest::addRow("%s, SIGHUP", command) << command << SIGHUP;
+        }
+    }
+    void interruptedSaveLeavesNoFile() {
+        QFETCH(QString, command);
+        QFETCH(int, signal);
+        const QDir folder(m_folder.filePath(QStringLiteral("interrupted-%1-%2").arg(command).arg(signal)));
+        QVERIFY(folder.mkpath(QStringLiteral(".")));
+        const QString input = folder.filePath(QStringLiteral("input"));
+        QCOMPARE(mkfifo(QFile::encodeName(input).constData(), 0600), 0);
+        const QStringList arguments{
+            "kr5", command, "--binary", "--keyword-file", m_keyFile, "-o", folder.filePath(QStringLiteral("output")),
+            input};
+        const pid_t child = fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            // kr5 in a process of its own, as the program starts: default signal actions, and the writer on the
+            // path of FAT, exFAT and many network file systems.
+            for (int s : {SIGINT, SIGTERM, SIGHUP})
+                std::signal(s, SIG_DFL);
+            AtomicFileWriter::setAnonymousTemporaryFiles(false);
+            QFile in, out, err;
+            in.open(STDIN_FILENO, QIODevice::ReadOnly);
+            out.open(STDOUT_FILENO, QIODevice::WriteOnly | QIODevice::Unbuffered);
+            err.open(STDERR_FILENO, QIODevice::WriteOnly | QIODevice::Unbuffered);
+            CliContext context;
+            context.in = &in;
+            context.out = &out;
+            context.err = &err;
+            _exit(Kr5::run(arguments, context));
+        }
+        // The input stays open and unfinished: kr5 waits for more with its output half written.
+        const int feed = ::open(QFile::encodeName(input).constData(), O_WRONLY);
+        QVERIFY(feed >= 0);
+        // Decrypt gets a list without its end.
+        const QByteArray bytes = command == QLatin1String("encrypt") ? m_text
+                                                                     : QByteArray("\"") + SignatureLine + "\"\r\n\"" +
+                                                                           QByteArray("500,").repeated(100'000);
+        QCOMPARE(::write(feed, bytes.constData(), std::size_t(bytes.size())), ssize_t(bytes.size()));
+        QElapsedTimer clock;
+        clock.start();
+        const auto entries = [&] { return folder.entryList(QDir::Files | QDir::System | QDir::Hidden); };
+        while (entries().size() < 2 && clock.elapsed() < 20000)
+            QThread::msleep(10);
+        QCOMPARE(entries().size(), 2); // the input and the named temporary file
+        QThread::msleep(50);           // into the middle of writing
+        QCOMPARE(::kill(child, signal), 0);
+        int status = 0;
+        QCOMPARE(waitpid(child, &status, 0), child);
+        ::close(feed);
+        QVERIFY2(WIFSIGNALED(status), qPrintable(QString::number(status)));
+        QCOMPARE(WTERMSIG(status), signal);
+        QCOMPARE(entries(), QStringList{"input"});
     }
 
     // A failure after part of the output was written: nothing of it on disk with -o, the earlier file intact.
@@ -210,6 +380,21 @@ private slots:
 
         const Kr5Run expected = runKr5({"encrypt", "--keyword-file", m_keyFile, m_plain});
         QVERIFY(bytesOf(target) == expected.out);
+    }
+
+    // A real terminal cuts a typed line at its limit without a word: kr5 refuses the keyword instead of
+    // encrypting with what is left of it.
+    void typedKeywordAtTheTerminalsLineLimit() {
+        const QString target = m_folder.filePath(QStringLiteral("long-keyword.kr5"));
+        PtySession session({QStringLiteral("encrypt"), QStringLiteral("-o"), target, m_plain});
+        QVERIFY(session.started());
+        QVERIFY(session.waitFor("Keyword: "));
+        session.type(QByteArray(5000, 'k') + "\n");
+        const int status = session.finish();
+        QVERIFY2(WIFEXITED(status), qPrintable(QStringLiteral("wait status %1").arg(status)));
+        QCOMPARE(WEXITSTATUS(status), 2);
+        QVERIFY2(session.shown().contains("give it with --keyword-file FILE"), session.shown().constData());
+        QVERIFY(!QFile::exists(target));
     }
 
     // Ctrl-C or Ctrl-\\ at the prompt ends the program by the signal, and the terminal echoes again.

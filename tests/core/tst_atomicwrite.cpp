@@ -1,19 +1,24 @@
 // Both writers replace a file all at once or not at all: a write that fails leaves the earlier file byte for
 // byte as it was and no temporary file behind.
+#include "AtomicFileWriter.h"
 #include "EncryptedFile.h"
 #include "Failure.h"
 #include "FixtureFolder.h"
 #include "TextFile.h"
+#include "TinyDisk.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <functional>
+
 #include <csignal>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -53,6 +58,22 @@ private:
     void (*m_oldHandler)(int) = nullptr;
     bool m_active = false;
 };
+
+// Takes the path of file systems without anonymous temporary files while it lives.
+class NamedTemporaryFiles {
+public:
+    explicit NamedTemporaryFiles(bool on) { AtomicFileWriter::setAnonymousTemporaryFiles(!on); }
+    ~NamedTemporaryFiles() { AtomicFileWriter::setAnonymousTemporaryFiles(true); }
+};
+
+QString failureOf(const std::function<void()>& steps) {
+    try {
+        steps();
+    } catch (const Failure& failure) {
+        return QString::fromStdString(failure.what());
+    }
+    return QStringLiteral("(no failure)");
+}
 
 } // namespace
 
@@ -174,6 +195,105 @@ private slots:
         // Once there is room again the same write goes through.
         write(writer, target, contents);
         QVERIFY(bytesOf(target).contains(contents));
+    }
+
+    // Both kinds of temporary file replace the earlier file with its mode and leave nothing else behind.
+    void replacesKeepingTheMode_data() {
+        QTest::addColumn<bool>("named");
+        QTest::newRow("anonymous temporary file") << false;
+        QTest::newRow("named temporary file") << true;
+    }
+    void replacesKeepingTheMode() {
+        QFETCH(bool, named);
+        const NamedTemporaryFiles temporaries(named);
+        const QString folder = folderWithOldFile(QStringLiteral("mode%1").arg(named));
+        const QString target = folder + QStringLiteral("/target");
+        QCOMPARE(::chmod(QFile::encodeName(target).constData(), 0640), 0);
+        AtomicFileWriter writer(target);
+        writer.write("new contents");
+        QCOMPARE(everythingIn(folder).size(), named ? 2 : 1);
+        QCOMPARE(bytesOf(target), m_oldBytes);
+        writer.commit();
+        QCOMPARE(bytesOf(target), QByteArray("new contents"));
+        QCOMPARE(everythingIn(folder), QStringList({"target"}));
+        struct stat info {};
+        QCOMPARE(::stat(QFile::encodeName(target).constData(), &info), 0);
+        QCOMPARE(int(info.st_mode & 07777), 0640);
+    }
+
+    // A failure names what refused, the file or its folder, and gives the system's own reason.
+    void failureSaysWhy_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("full disk") << "target"
+                                   << "target: cannot write: No space left on device";
+        QTest::newRow("missing folder") << "missing/target"
+                                        << "missing: cannot create a file in this folder: No "
+                                           "such file or directory";
+        QTest::newRow("a folder in the way") << "sub"
+                                             << "sub: cannot write: Is a directory";
+    }
+    void failureSaysWhy() {
+        QFETCH(QString, name);
+        QFETCH(QString, reason);
+        TinyDisk disk;
+        QString folder = m_dir.filePath(QStringLiteral("why-%1").arg(QTest::currentDataTag()));
+        if (QTest::currentDataTag() == QLatin1String("full disk")) {
+            if (const QString why = disk.mount(); !why.isEmpty())
+                QSKIP(qPrintable(why));
+            folder = disk.path();
+        }
+        QVERIFY(QDir(folder).mkpath(QStringLiteral("sub")));
+        for (const bool named : {false, true}) {
+            const NamedTemporaryFiles temporaries(named);
+            const QString message = failureOf([&] {
+                AtomicFileWriter writer(folder + QLatin1Char('/') + name);
+                writer.write(QByteArray(256 * 1024, 'x'));
+                writer.commit();
+            });
+            QCOMPARE(message, folder + QLatin1Char('/') + reason);
+            QCOMPARE(everythingIn(folder), QStringList{"sub"});
+        }
+    }
+
+    // SIGINT, SIGTERM or SIGHUP while a named temporary file exists: the file goes, the earlier file stays, and
+    // the program still ends by the signal.
+    void signalRemovesTheNamedTemporaryFile_data() {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGINT") << SIGINT;
+        QTest::newRow("SIGTERM") << SIGTERM;
+        QTest::newRow("SIGHUP") << SIGHUP;
+    }
+    void signalRemovesTheNamedTemporaryFile() {
+        QFETCH(int, signal);
+        const QString folder = folderWithOldFile(QStringLiteral("signal%1").arg(signal));
+        int ready[2];
+        QCOMPARE(::pipe(ready), 0);
+        const pid_t child = fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            // As a program starts: the test runner's own handlers are not part of what is tested.
+            for (int s : {SIGINT, SIGTERM, SIGHUP})
+                std::signal(s, SIG_DFL);
+            AtomicFileWriter::setAnonymousTemporaryFiles(false);
+            AtomicFileWriter writer(folder + QStringLiteral("/target"));
+            writer.write(QByteArray(100'000, 'p'));
+            (void)!::write(ready[1], "r", 1);
+            for (;;)
+                pause();
+        }
+        ::close(ready[1]);
+        char c = 0;
+        QCOMPARE(::read(ready[0], &c, 1), ssize_t(1));
+        ::close(ready[0]);
+        QCOMPARE(everythingIn(folder).size(), 2); // the target and its named temporary file
+        QCOMPARE(::kill(child, signal), 0);
+        int status = 0;
+        QCOMPARE(waitpid(child, &status, 0), child);
+        QVERIFY(WIFSIGNALED(status));
+        QCOMPARE(WTERMSIG(status), signal);
+        QCOMPARE(everythingIn(folder), QStringList({"target"}));
+        QCOMPARE(bytesOf(folder + QStringLiteral("/target")), m_oldBytes);
     }
 };
 

@@ -28,6 +28,19 @@ private:
     std::deque<QByteArray> m_answers;
 };
 
+// Standard output on a full disk: every write fails.
+class FullDevice : public QIODevice {
+public:
+    FullDevice() { open(QIODevice::WriteOnly); }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char*, qint64) override {
+        setErrorString(QStringLiteral("No space left on device"));
+        return -1;
+    }
+};
+
 struct Kr5Run {
     int status = -1;
     QByteArray out;
@@ -35,8 +48,9 @@ struct Kr5Run {
 };
 
 // Runs kr5 in-process with buffers as standard input, output and error.
+// `outDevice`, when given, stands in for standard output (and `out` stays empty).
 inline Kr5Run runKr5(const QStringList& arguments, QByteArray input = {}, KeywordTerminal* terminal = nullptr,
-                     bool outIsTerminal = false) {
+                     bool outIsTerminal = false, QIODevice* outDevice = nullptr) {
     QBuffer in(&input);
     QByteArray outBytes, errBytes;
     QBuffer out(&outBytes), err(&errBytes);
@@ -45,7 +59,7 @@ inline Kr5Run runKr5(const QStringList& arguments, QByteArray input = {}, Keywor
     err.open(QIODevice::WriteOnly);
     CliContext context;
     context.in = &in;
-    context.out = &out;
+    context.out = outDevice ? outDevice : &out;
     context.err = &err;
     context.outIsTerminal = outIsTerminal;
     context.terminal = terminal;
