@@ -8,6 +8,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
+class CommandContext;
 class CommandRunner;
 class CommonDialog;
 class Form2;
@@ -27,7 +28,7 @@ public:
     QPlainTextEdit* Text1() const;
     QLineEdit* Text2() const;
     QProgressBar* ProgressBar1() const;
-    QPushButton* command(int number) const; // Command1 .. Command9
+    QPushButton* command(int number) const; // Command1 .. Command9, numbered as CommandButton names them
     QLabel* label(int number) const;        // Label1 .. Label4
 
     MainWindowContext& context();
@@ -50,6 +51,16 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    using Command = void (*)(CommandContext& context);
+
+    void setUpWindow();
+    void buildControls();
+    void orderTabStops();
+    void connectCommands(MessageBoxService& messageBox, CommonDialog& commonDialog, Printer& printer);
+    void acceptDroppedFiles();
+    // What a click on button `number` does: `action` runs alone (the runner), is offered the waiting file when
+    // that file is this button's, and sees the window through the context.
+    void runButton(int number, Command action);
     void endProgram();
 
     struct Controls;
