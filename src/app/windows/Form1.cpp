@@ -171,6 +171,17 @@ KeywordEdit* buildText2(QWidget* window) {
     return text2;
 }
 
+// The widget, then the controls inside it that the keyboard stops at (the keyword box's show/hide toggle):
+// moving a widget in the tab order leaves its children where they were.
+QList<QWidget*> tabStopsOf(QWidget* widget) {
+    QList<QWidget*> stops{widget};
+    for (QWidget* child : widget->findChildren<QWidget*>()) {
+        if (child->focusPolicy() & Qt::TabFocus)
+            stops.append(child);
+    }
+    return stops;
+}
+
 } // namespace
 
 struct Form1::Controls {
@@ -223,12 +234,15 @@ void Form1::buildControls() {
 
 void Form1::orderTabStops() {
     QWidget* previous = m_controls->text1;
+    const auto follow = [&previous](QWidget* next) {
+        QWidget::setTabOrder(previous, next);
+        previous = next;
+    };
     for (const ButtonDesign& design : ButtonDesigns) {
-        QWidget::setTabOrder(previous, command(design.number));
-        previous = command(design.number);
+        follow(command(design.number));
         if (design.number == KeywordBoxAfter) {
-            QWidget::setTabOrder(previous, m_controls->text2);
-            previous = m_controls->text2;
+            for (QWidget* stop : tabStopsOf(m_controls->text2))
+                follow(stop);
         }
     }
 }
