@@ -1,3 +1,4 @@
+#include "CommandButton.h"
 #include "CommonDialog.h"
 #include "FakeDialogService.h"
 #include "FakeMessageBoxService.h"
@@ -64,7 +65,7 @@ void TestForm2::cleanup() {
 }
 
 Form2& TestForm2::openInstructions() {
-    form().command(7)->click();
+    form().command(CommandButton::ShowInstructions)->click();
     return form().form2();
 }
 
