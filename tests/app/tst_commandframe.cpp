@@ -313,14 +313,15 @@ void TestCommandFrame::armingSetsCancelError() {
     CommonDialog& dialog = m_fixture->commonDialog;
     dialog.CancelError = false;
     FailureTrap trap(dialog);
-    QVERIFY(!trap.isArmed());
     QCOMPARE(dialog.CancelError, false);
     trap.arm();
-    QVERIFY(trap.isArmed());
     QCOMPARE(dialog.CancelError, true);
     trap.arm();
-    QVERIFY(trap.isArmed());
     QCOMPARE(dialog.CancelError, true);
+    // Still armed: a Failure runs the clean-up instead of propagating.
+    bool cleanedUp = false;
+    QVERIFY(!trap.run([] { throw Failure("after arming twice"); }, [&] { cleanedUp = true; }));
+    QVERIFY(cleanedUp);
 }
 
 void TestCommandFrame::failureBeforeArmingPropagates() {

@@ -8,6 +8,7 @@
 #include "InstructionsText.h"
 #include "WindowFixture.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -123,8 +124,14 @@ void TestForm2::refusesToClose() {
 }
 
 void TestForm2::windowsSwap() {
-    QVERIFY(!form().isForm2Created());
+    // The instructions window is made on first use.
+    const auto instructionsWindows = [] {
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        return std::count_if(windows.begin(), windows.end(), [](QWidget* w) { return qobject_cast<Form2*>(w); });
+    };
+    QCOMPARE(instructionsWindows(), 0);
     Form2& form2 = openInstructions();
+    QCOMPARE(instructionsWindows(), 1);
     QVERIFY(form2.isVisible());
     QVERIFY(!form().isVisible());
 
@@ -139,11 +146,9 @@ void TestForm2::windowsSwap() {
 
 void TestForm2::textIsBuiltOnceOnFirstShow() {
     Form2& form2 = form().form2();
-    QVERIFY(!form2.isLoaded());
     QCOMPARE(form2.Text1()->document()->characterCount(), 1);
 
     openInstructions();
-    QVERIFY(form2.isLoaded());
     QCOMPARE(boxText(form2.Text1()), InstructionsText::text());
 
     // Hiding keeps the window loaded: a second opening shows the text as it stands, not a rebuilt one.

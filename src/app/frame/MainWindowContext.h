@@ -43,6 +43,7 @@ public:
     void showInstructions() override;
     void quitProgram() override;
 
+    // What the pointer shows; only tests and benchmarks ask, commands set it and never read it back.
     int mousePointer() const { return m_pointer.value(); }
 
 private:

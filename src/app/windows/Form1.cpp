@@ -329,10 +329,6 @@ Form2& Form1::form2() {
     return *m_controls->form2;
 }
 
-bool Form1::isForm2Created() const {
-    return m_controls->form2 != nullptr;
-}
-
 void Form1::showInstructions() {
     form2().show();
     hide();

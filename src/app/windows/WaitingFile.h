@@ -23,6 +23,7 @@ public:
 
     // A later file replaces an earlier one.
     void wait(const QString& path);
+    // What waits, for tests.
     const QString& path() const { return m_path; }
     int command() const { return m_command; } // CommandButton::None when no file waits
 
