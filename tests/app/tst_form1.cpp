@@ -309,7 +309,7 @@ void TestForm1::keywordToggleByKeyboard() {
 
 void TestForm1::accessibleNamesAndDescriptions_data() {
     QTest::addColumn<QString>("window");
-    QTest::addColumn<QString>("control"); // objectName, or "show keyword" for the button inside Text2
+    QTest::addColumn<QString>("control"); // objectName, found inside the window
     QTest::addColumn<int>("role");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("description");
@@ -325,7 +325,7 @@ void TestForm1::accessibleNamesAndDescriptions_data() {
     row("Form1", "Text2", QAccessible::EditableText, "Keyword",
         "Choose a unique keyword to encrypt/decrypt your text.  The longer the better.");
     // A toggle: screen readers announce it as checkable, with its state.
-    row("Form1", "show keyword", QAccessible::CheckBox, "Show keyword",
+    row("Form1", "showKeywordButton", QAccessible::CheckBox, "Show keyword",
         "The keyword is hidden; press to show it as typed.");
     row("Form1", "ProgressBar1", QAccessible::ProgressBar, "Progress",
         "Show the progress of the program.  Long files take a long time to encrypt or decrypt.");
@@ -359,15 +359,8 @@ void TestForm1::accessibleNamesAndDescriptions() {
     QFETCH(QString, description);
 
     QWidget* top = window == QLatin1String("Form1") ? static_cast<QWidget*>(&form()) : &form().form2();
-    QWidget* widget = nullptr;
-    if (control == QLatin1String("show keyword")) {
-        for (auto* button : form().Text2()->findChildren<QToolButton*>()) {
-            if (button->defaultAction() == form().Text2()->findChild<QAction*>(QStringLiteral("showKeyword")))
-                widget = button;
-        }
-    } else {
-        widget = top->findChild<QWidget*>(control);
-    }
+    // The show/hide toggle is found inside the keyword box.
+    QWidget* widget = top->findChild<QWidget*>(control);
     QVERIFY(widget != nullptr);
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
     QVERIFY(accessible != nullptr);
