@@ -1,9 +1,9 @@
 // The file commands meeting a failing disk or a file that goes away while its dialog is open: each must run
 // its silent clean-up and leave every file that was there as it was.
+#include "BusyPointer.h"
 #include "DecryptFileCommand.h"
 #include "EncryptTextFileCommand.h"
 #include "EncryptTypedTextCommand.h"
-#include "EncryptedFile.h"
 #include "SaveTextCommand.h"
 #include "TinyDisk.h"
 #include "WindowFixture.h"
@@ -45,8 +45,7 @@ void run(Command command, CommandContext& context) {
 const QByteArray manyX(20000, 'x');
 const QByteArray moreX(70000, 'x');
 // x (120) with the keyword k (107): 527 each.
-const QByteArray manyXWithK =
-    '"' + QByteArray(SignatureLine) + "\"\r\n\"" + QByteArray("527,").repeated(70000) + "\"\r\n";
+const QByteArray manyXWithK = encryptedFile(QByteArray("527,").repeated(70000));
 const QByteArray oldBytes("\" earlier file\"\r\n\"301,\"\r\n");
 
 } // namespace
@@ -131,7 +130,7 @@ private slots:
         run(command, rig.context);
 
         QCOMPARE(rig.messageLog(), expectedMessages);
-        QCOMPARE(rig.form.context().mousePointer(), 0);
+        QCOMPARE(rig.form.context().mousePointer(), BusyPointer::Default);
         QCOMPARE(rig.bar(), barAfter);
         QCOMPARE(rig.form.context().text(), text1After);
         QCOMPARE(rig.form.Text2()->text(), text2After);

@@ -1,4 +1,5 @@
 #include "BusyPointer.h"
+#include "CommandButton.h"
 #include "CommandRunner.h"
 #include "CommonDialog.h"
 #include "Failure.h"
@@ -189,7 +190,7 @@ void TestCommandFrame::busyPointer() {
     QCOMPARE(form().cursor().shape(), Qt::WaitCursor);
     QCOMPARE(form().Text1()->viewport()->cursor().shape(), Qt::WaitCursor);
     QCOMPARE(form().Text2()->cursor().shape(), Qt::WaitCursor);
-    QCOMPARE(form().command(1)->cursor().shape(), Qt::WaitCursor);
+    QCOMPARE(form().command(CommandButton::EncryptTypedText)->cursor().shape(), Qt::WaitCursor);
     QCOMPARE(QApplication::overrideCursor(), nullptr);
 
     context.setMousePointer(BusyPointer::Hourglass);
@@ -262,7 +263,7 @@ void TestCommandFrame::dialogsShowTheArrowOverTheBusyWindow() {
     });
     safety.start(20000);
 
-    window.command(1)->click();
+    window.command(CommandButton::EncryptTypedText)->click();
     answer.stop();
 
     QVERIFY2(safety.isActive(), qPrintable(seen.join(QLatin1Char(';'))));
@@ -312,14 +313,15 @@ void TestCommandFrame::armingSetsCancelError() {
     CommonDialog& dialog = m_fixture->commonDialog;
     dialog.CancelError = false;
     FailureTrap trap(dialog);
-    QVERIFY(!trap.isArmed());
     QCOMPARE(dialog.CancelError, false);
     trap.arm();
-    QVERIFY(trap.isArmed());
     QCOMPARE(dialog.CancelError, true);
     trap.arm();
-    QVERIFY(trap.isArmed());
     QCOMPARE(dialog.CancelError, true);
+    // Still armed: a Failure runs the clean-up instead of propagating.
+    bool cleanedUp = false;
+    QVERIFY(!trap.run([] { throw Failure("after arming twice"); }, [&] { cleanedUp = true; }));
+    QVERIFY(cleanedUp);
 }
 
 void TestCommandFrame::failureBeforeArmingPropagates() {
@@ -364,7 +366,7 @@ void TestCommandFrame::clickWorksWhenNoCommandRuns() {
     QVERIFY(QTest::qWaitForWindowExposed(&form()));
     form().context().setText("abc");
     form().context().setKeyword("key");
-    postClick(form().command(6));
+    postClick(form().command(CommandButton::Clear));
     QCoreApplication::processEvents();
     QCOMPARE(form().context().text(), Text());
     QCOMPARE(form().context().keyword(), Text());
@@ -379,7 +381,7 @@ void TestCommandFrame::inputDuringACommandIsDropped() {
     m_fixture->dialogs.queueCancel();
     m_fixture->dialogs.onShow([&](const DialogRequest&) {
         wasRunning = form().commandRunner().isRunning();
-        postClick(form().command(6));
+        postClick(form().command(CommandButton::Clear));
         postKey(form().Text1(), Qt::Key_X, QStringLiteral("x"));
         postKey(form().Text2(), Qt::Key_Y, QStringLiteral("y"));
         // A long loop lets the window repaint: the queued input must not get through there either.
@@ -387,7 +389,7 @@ void TestCommandFrame::inputDuringACommandIsDropped() {
         form().context().activity().flush();
         QCOMPARE(form().context().text(), Text("abc"));
     });
-    form().command(4)->click();
+    form().command(CommandButton::SaveText)->click();
     QCoreApplication::processEvents();
     QVERIFY(wasRunning);
     QVERIFY(!form().commandRunner().isRunning());
@@ -396,7 +398,7 @@ void TestCommandFrame::inputDuringACommandIsDropped() {
     QCOMPARE(form().context().keyword(), Text("key"));
 
     // Once the command has ended the window takes input again.
-    postClick(form().command(6));
+    postClick(form().command(CommandButton::Clear));
     QCoreApplication::processEvents();
     QCOMPARE(form().context().text(), Text());
 }
@@ -406,10 +408,10 @@ void TestCommandFrame::reentrantClickIsIgnored() {
     m_fixture->dialogs.queueCancel();
     bool nestedRan = true;
     m_fixture->dialogs.onShow([&](const DialogRequest&) {
-        form().command(6)->click();
+        form().command(CommandButton::Clear)->click();
         nestedRan = form().commandRunner().run([] {});
     });
-    form().command(4)->click();
+    form().command(CommandButton::SaveText)->click();
     QVERIFY(!nestedRan);
     QCOMPARE(form().context().text(), Text("abc"));
     QVERIFY(form().commandRunner().run([] {}));
@@ -421,7 +423,7 @@ void TestCommandFrame::closeDuringACommandIsRefused() {
     m_fixture->dialogs.queueCancel();
     bool closed = true;
     m_fixture->dialogs.onShow([&](const DialogRequest&) { closed = form().close(); });
-    form().command(4)->click();
+    form().command(CommandButton::SaveText)->click();
     QVERIFY(!closed);
     QVERIFY(form().isVisible());
 }
@@ -441,7 +443,7 @@ void TestCommandFrame::dialogsOfTheCommandStillTakeInput() {
         QTimer::singleShot(5000, &dialog, &QDialog::reject);
         answer = dialog.exec();
     });
-    form().command(4)->click();
+    form().command(CommandButton::SaveText)->click();
     QCOMPARE(answer, int(QDialog::Accepted));
 }
 
@@ -464,12 +466,20 @@ void TestCommandFrame::exceptionsOtherThanFailure_data() {
     QTest::addColumn<bool>("outOfMemory"); // else a std::system_error
     QTest::addColumn<int>("pointerThen");
 
-    QTest::newRow("encrypt typed text, out of memory at the save dialog") << 1 << "save dialog" << true << 11;
-    QTest::newRow("encrypt typed text, a system error at the save dialog") << 1 << "save dialog" << false << 11;
-    QTest::newRow("encrypt a text file, out of memory at the question") << 2 << "Click OK" << true << 11;
-    QTest::newRow("decrypt, out of memory at the question") << 3 << "Click OK" << true << 11;
-    QTest::newRow("decrypt, a system error at the save dialog") << 3 << "save dialog" << false << 0;
-    QTest::newRow("save, out of memory at the save dialog") << 4 << "save dialog" << true << 0;
+    const int hourglass = BusyPointer::Hourglass;
+    const int normal = BusyPointer::Default;
+    QTest::newRow("encrypt typed text, out of memory at the save dialog")
+        << CommandButton::EncryptTypedText << "save dialog" << true << hourglass;
+    QTest::newRow("encrypt typed text, a system error at the save dialog")
+        << CommandButton::EncryptTypedText << "save dialog" << false << hourglass;
+    QTest::newRow("encrypt a text file, out of memory at the question")
+        << CommandButton::EncryptTextFile << "Click OK" << true << hourglass;
+    QTest::newRow("decrypt, out of memory at the question")
+        << CommandButton::DecryptFile << "Click OK" << true << hourglass;
+    QTest::newRow("decrypt, a system error at the save dialog")
+        << CommandButton::DecryptFile << "save dialog" << false << normal;
+    QTest::newRow("save, out of memory at the save dialog")
+        << CommandButton::SaveText << "save dialog" << true << normal;
 }
 
 // Running out of memory, or a system error such as a thread that cannot start, is no Failure: it still runs the
@@ -486,7 +496,7 @@ void TestCommandFrame::exceptionsOtherThanFailure() {
     rig.context.setText("Hi");
     rig.form.Text2()->setText(QStringLiteral("k"));
     rig.presetBar();
-    rig.answerDialogs({button == 3 ? "in.kr5" : "in.txt", "out"});
+    rig.answerDialogs({button == CommandButton::DecryptFile ? "in.kr5" : "in.txt", "out"});
     int pointerAtThrow = -1;
     const auto fail = [&] {
         pointerAtThrow = rig.context.mousePointer();

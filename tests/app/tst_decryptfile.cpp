@@ -1,3 +1,4 @@
+#include "BusyPointer.h"
 #include "DecryptFileCommand.h"
 #include "EncryptedFile.h"
 #include "WindowFixture.h"
@@ -19,7 +20,42 @@ const QString emptyList = QStringLiteral("Attention|OK|Please load a .KR5 file t
 const QByteArray hiWithK = encryptedFile("479,512,420,417,");
 // Ninety-nine x (120) with the keyword a (97), then the code 0: with the keyword b the last comes out as -1.
 const QByteArray xsThenNulWithA = encryptedFile(QByteArray("517,").repeated(99) + "397,");
+
+constexpr int Hourglass = BusyPointer::Hourglass;
+constexpr int Default = BusyPointer::Default;
+
+// One run of the command: what the folder, the boxes and the user give it, and what it leaves behind.
+struct DecryptRun {
+    QByteArray file{}; // in.kr5
+    QString keyword = QStringLiteral("k");
+    QStringList messageAnswers{"ok"};
+    QStringList dialogAnswers{"in.kr5", "out.txt"};
+    QStringList messages{};        // every message box, in order
+    QList<int> pointerAtMessage{}; // the main window's pointer while each was shown
+    int dialogsShown = 1;          // the open dialog, then the save dialog
+    QByteArray text1After = "old"; // the text box afterwards, "old" before
+    int barAfter = 370;            // tenths; 370 is the value shown before the click
+    QByteArray saved{};            // out.txt; empty: no file written
+};
+
+// A run to the end: the text is shown, and saved with one CR LF more.
+DecryptRun decrypted(const QByteArray& file, const QString& keyword, const QByteArray& text) {
+    return {.file = file,
+            .keyword = keyword,
+            .messages = {Prompt::decryptQuestion, Prompt::finishedDecryption, Prompt::saved},
+            .pointerAtMessage = {Hourglass, Default, Default},
+            .dialogsShown = 2,
+            .text1After = text,
+            .barAfter = 0,
+            .saved = text + "\r\n"};
+}
+
+void row(const char* name, const DecryptRun& run) {
+    QTest::newRow(name) << run;
+}
 } // namespace
+
+Q_DECLARE_METATYPE(DecryptRun)
 
 class TestDecryptFile : public QObject {
     Q_OBJECT
@@ -29,120 +65,110 @@ private slots:
 };
 
 void TestDecryptFile::paths_data() {
-    QTest::addColumn<QByteArray>("fileContent");
-    QTest::addColumn<QString>("keyword");
-    QTest::addColumn<QStringList>("messageAnswers");
-    QTest::addColumn<QStringList>("dialogAnswers");
-    QTest::addColumn<QStringList>("expectedMessages");
-    QTest::addColumn<QList<int>>("pointerAtMessage");
-    QTest::addColumn<int>("dialogsShown"); // the open dialog, then the save dialog
-    QTest::addColumn<QByteArray>("text1After");
-    QTest::addColumn<int>("barAfter");     // tenths; 370 is the value shown before the click
-    QTest::addColumn<QByteArray>("saved"); // empty: no file written
+    QTest::addColumn<DecryptRun>("run");
 
-    const QStringList ok{"ok"};
-    const QStringList inOut{"in.kr5", "out.txt"};
-    const QStringList fullRun{Prompt::decryptQuestion, Prompt::finishedDecryption, Prompt::saved};
-    const QList<int> fullRunPointers{11, 0, 0};
-    const QByteArray old("old");
-    const QByteArray none;
-
-    QTest::newRow("success") << hiWithK << "k" << ok << inOut << fullRun << fullRunPointers << 2 << QByteArray("Hi\r\n")
-                             << 0 << QByteArray("Hi\r\n\r\n");
-    QTest::newRow("keyword one code higher: each code one lower")
-        << hiWithK << "l" << ok << inOut << fullRun << fullRunPointers << 2 << QByteArray("Gh\x0c\t") << 0
-        << QByteArray("Gh\x0c\t\r\n");
-    QTest::newRow("digits after the last comma are dropped")
-        << encryptedFile("479,512,420,417,99") << "k" << ok << inOut << fullRun << fullRunPointers << 2
-        << QByteArray("Hi\r\n") << 0 << QByteArray("Hi\r\n\r\n");
+    row("success", decrypted(hiWithK, "k", "Hi\r\n"));
+    row("keyword one code higher: each code one lower", decrypted(hiWithK, "l", "Gh\x0c\t"));
+    row("digits after the last comma are dropped", decrypted(encryptedFile("479,512,420,417,99"), "k", "Hi\r\n"));
     // Files made before encryption refused such keywords were made with "?" for each character: they still open.
-    QTest::newRow("keyword outside the code page opens a file made with it")
-        << encryptedFile("435,468,376,373,") << QString::fromUtf8("\u043f\u0430\u0440\u043e\u043b\u044c") << ok << inOut
-        << fullRun << fullRunPointers << 2 << QByteArray("Hi\r\n") << 0 << QByteArray("Hi\r\n\r\n");
-    QTest::newRow("empty keyword") << hiWithK << "" << ok << inOut << QStringList{keywordFirst} << QList<int>{0} << 0
-                                   << old << 370 << none;
-    QTest::newRow("cancel in the open dialog")
-        << hiWithK << "k" << ok << QStringList{"cancel"} << QStringList() << QList<int>() << 1 << old << 370 << none;
-    QTest::newRow("file missing") << hiWithK << "k" << ok << QStringList{"absent.kr5", "out.txt"} << QStringList()
-                                  << QList<int>() << 1 << old << 370 << none;
-    QTest::newRow("not encrypted") << QByteArray("hello, world\r\n") << "k" << ok << inOut << QStringList{notEncrypted}
-                                   << QList<int>{0} << 1 << old << 370 << none;
-    QTest::newRow("signature in other letter case")
-        << ('"' + QByteArray(SignatureLine).toUpper() + "\"\r\n\"479,\"\r\n") << "k" << ok << inOut
-        << QStringList{notEncrypted} << QList<int>{0} << 1 << old << 370 << none;
-    QTest::newRow("signature only") << signatureLine() << "k" << ok << inOut << QStringList() << QList<int>() << 1
-                                    << old << 370 << none;
-    QTest::newRow("empty file") << QByteArray() << "k" << ok << inOut << QStringList() << QList<int>() << 1 << old
-                                << 370 << none;
-    QTest::newRow("cancel at the question")
-        << hiWithK << "k" << QStringList{"cancel"} << inOut << QStringList{Prompt::decryptQuestion} << QList<int>{11}
-        << 1 << QByteArray() << 370 << none;
+    row("keyword outside the code page opens a file made with it",
+        decrypted(encryptedFile("435,468,376,373,"), QString::fromUtf8("\u043f\u0430\u0440\u043e\u043b\u044c"),
+                  "Hi\r\n"));
+    row("empty keyword",
+        {.file = hiWithK, .keyword = "", .messages = {keywordFirst}, .pointerAtMessage = {Default}, .dialogsShown = 0});
+    row("cancel in the open dialog", {.file = hiWithK, .dialogAnswers = {"cancel"}});
+    row("file missing", {.file = hiWithK, .dialogAnswers = {"absent.kr5", "out.txt"}});
+    row("not encrypted", {.file = "hello, world\r\n", .messages = {notEncrypted}, .pointerAtMessage = {Default}});
+    row("signature in other letter case", {.file = '"' + QByteArray(SignatureLine).toUpper() + "\"\r\n\"479,\"\r\n",
+                                           .messages = {notEncrypted},
+                                           .pointerAtMessage = {Default}});
+    row("signature only", {.file = signatureLine()});
+    row("empty file", {.file = QByteArray()});
+    row("cancel at the question", {.file = hiWithK,
+                                   .messageAnswers = {"cancel"},
+                                   .messages = {Prompt::decryptQuestion},
+                                   .pointerAtMessage = {Hourglass},
+                                   .text1After = ""});
     // Only a hand-made file can carry a quote in its list: an unquoted second line.
-    QTest::newRow("quote in the list") << (signatureLine() + "4\"79,512,\r\n") << "k" << ok << inOut
-                                       << QStringList{Prompt::decryptQuestion, quoteInList} << QList<int>{11, 11} << 1
-                                       << QByteArray() << 370 << none;
-    QTest::newRow("quote in list and keyword: the list first")
-        << (signatureLine() + "4\"79,512,\r\n") << "k\"" << ok << inOut
-        << QStringList{Prompt::decryptQuestion, quoteInList} << QList<int>{11, 11} << 1 << QByteArray() << 370 << none;
-    QTest::newRow("quote in keyword") << hiWithK << "k\"" << ok << inOut
-                                      << QStringList{Prompt::decryptQuestion, Prompt::quoteInKeyword}
-                                      << QList<int>{11, 11} << 1 << QByteArray() << 370 << none;
-    QTest::newRow("empty list") << encryptedFile("") << "k" << ok << inOut
-                                << QStringList{Prompt::decryptQuestion, emptyList} << QList<int>{11, 11} << 1
-                                << QByteArray() << 370 << none;
+    row("quote in the list", {.file = signatureLine() + "4\"79,512,\r\n",
+                              .messages = {Prompt::decryptQuestion, quoteInList},
+                              .pointerAtMessage = {Hourglass, Hourglass},
+                              .text1After = ""});
+    row("quote in list and keyword: the list first", {.file = signatureLine() + "4\"79,512,\r\n",
+                                                      .keyword = "k\"",
+                                                      .messages = {Prompt::decryptQuestion, quoteInList},
+                                                      .pointerAtMessage = {Hourglass, Hourglass},
+                                                      .text1After = ""});
+    row("quote in keyword", {.file = hiWithK,
+                             .keyword = "k\"",
+                             .messages = {Prompt::decryptQuestion, Prompt::quoteInKeyword},
+                             .pointerAtMessage = {Hourglass, Hourglass},
+                             .text1After = ""});
+    row("empty list", {.file = encryptedFile(""),
+                       .messages = {Prompt::decryptQuestion, emptyList},
+                       .pointerAtMessage = {Hourglass, Hourglass},
+                       .text1After = ""});
     // Stretching a one-character keyword over a list of L characters ticks L + 4 times; decoding then ticks once
     // per character up to the failing comma. The bar keeps the value reached.
-    QTest::newRow("wrong keyword gives a code below 0")
-        << xsThenNulWithA << "b" << ok << inOut << QStringList{Prompt::decryptQuestion} << QList<int>{11} << 1
-        << QByteArray() << 804 << none;
-    QTest::newRow("not a number") << encryptedFile(QByteArray("517,").repeated(100) + "5a,") << "a" << ok << inOut
-                                  << QStringList{Prompt::decryptQuestion} << QList<int>{11} << 1 << QByteArray() << 810
-                                  << none;
-    QTest::newRow("two commas in a row") << encryptedFile(QByteArray("517,").repeated(100) + ",") << "a" << ok << inOut
-                                         << QStringList{Prompt::decryptQuestion} << QList<int>{11} << 1 << QByteArray()
-                                         << 806 << none;
-    QTest::newRow("cancel in the save dialog") << hiWithK << "k" << ok << QStringList{"in.kr5", "cancel"}
-                                               << QStringList{Prompt::decryptQuestion, Prompt::finishedDecryption}
-                                               << QList<int>{11, 0} << 2 << QByteArray("Hi\r\n") << 0 << none;
-    QTest::newRow("folder missing") << hiWithK << "k" << ok << QStringList{"in.kr5", "missing/out.txt"}
-                                    << QStringList{Prompt::decryptQuestion, Prompt::finishedDecryption}
-                                    << QList<int>{11, 0} << 2 << QByteArray("Hi\r\n") << 0 << none;
+    row("wrong keyword gives a code below 0", {.file = xsThenNulWithA,
+                                               .keyword = "b",
+                                               .messages = {Prompt::decryptQuestion},
+                                               .pointerAtMessage = {Hourglass},
+                                               .text1After = "",
+                                               .barAfter = 804});
+    row("not a number", {.file = encryptedFile(QByteArray("517,").repeated(100) + "5a,"),
+                         .keyword = "a",
+                         .messages = {Prompt::decryptQuestion},
+                         .pointerAtMessage = {Hourglass},
+                         .text1After = "",
+                         .barAfter = 810});
+    row("two commas in a row", {.file = encryptedFile(QByteArray("517,").repeated(100) + ","),
+                                .keyword = "a",
+                                .messages = {Prompt::decryptQuestion},
+                                .pointerAtMessage = {Hourglass},
+                                .text1After = "",
+                                .barAfter = 806});
+    row("cancel in the save dialog", {.file = hiWithK,
+                                      .dialogAnswers = {"in.kr5", "cancel"},
+                                      .messages = {Prompt::decryptQuestion, Prompt::finishedDecryption},
+                                      .pointerAtMessage = {Hourglass, Default},
+                                      .dialogsShown = 2,
+                                      .text1After = "Hi\r\n",
+                                      .barAfter = 0});
+    row("folder missing", {.file = hiWithK,
+                           .dialogAnswers = {"in.kr5", "missing/out.txt"},
+                           .messages = {Prompt::decryptQuestion, Prompt::finishedDecryption},
+                           .pointerAtMessage = {Hourglass, Default},
+                           .dialogsShown = 2,
+                           .text1After = "Hi\r\n",
+                           .barAfter = 0});
 }
 
 void TestDecryptFile::paths() {
-    QFETCH(QByteArray, fileContent);
-    QFETCH(QString, keyword);
-    QFETCH(QStringList, messageAnswers);
-    QFETCH(QStringList, dialogAnswers);
-    QFETCH(QStringList, expectedMessages);
-    QFETCH(QList<int>, pointerAtMessage);
-    QFETCH(int, dialogsShown);
-    QFETCH(QByteArray, text1After);
-    QFETCH(int, barAfter);
-    QFETCH(QByteArray, saved);
+    QFETCH(DecryptRun, run);
 
     WindowFixture rig;
     QVERIFY(rig.dir.isValid());
-    rig.prepareFileRun("in.kr5", fileContent, keyword, messageAnswers, dialogAnswers);
+    rig.prepareFileRun("in.kr5", run.file, run.keyword, run.messageAnswers, run.dialogAnswers);
 
     DecryptFileCommand(rig.context).run();
 
-    QCOMPARE(rig.messageLog(), expectedMessages);
-    QCOMPARE(rig.pointerAtMessage, pointerAtMessage);
-    rig.verifyOpenThenSave(dialogsShown, Filters::anyEncrypted, Filters::text);
+    QCOMPARE(rig.messageLog(), run.messages);
+    QCOMPARE(rig.pointerAtMessage, run.pointerAtMessage);
+    rig.verifyOpenThenSave(run.dialogsShown, Filters::anyEncrypted, Filters::text);
     if (QTest::currentTestFailed())
         return;
-    QCOMPARE(rig.form.context().text(), text1After);
-    QCOMPARE(rig.form.Text2()->text(), keyword);
-    QCOMPARE(rig.bar(), barAfter);
-    QCOMPARE(rig.form.context().mousePointer(), 0);
+    QCOMPARE(rig.form.context().text(), run.text1After);
+    QCOMPARE(rig.form.Text2()->text(), run.keyword);
+    QCOMPARE(rig.bar(), run.barAfter);
+    QCOMPARE(rig.form.context().mousePointer(), Default);
     QCOMPARE(QApplication::overrideCursor(), nullptr);
-    QCOMPARE(rig.read("in.kr5"), fileContent);
-    if (saved.isEmpty()) {
+    QCOMPARE(rig.read("in.kr5"), run.file);
+    if (run.saved.isEmpty()) {
         QVERIFY(!rig.exists("out.txt"));
         QVERIFY(!rig.exists("missing"));
     } else {
-        QCOMPARE(rig.read("out.txt"), saved);
+        QCOMPARE(rig.read("out.txt"), run.saved);
     }
 }
 

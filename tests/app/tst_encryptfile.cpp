@@ -1,3 +1,4 @@
+#include "BusyPointer.h"
 #include "DecryptFileCommand.h"
 #include "EncryptTextFileCommand.h"
 #include "EncryptedFile.h"
@@ -24,193 +25,208 @@ QByteArray linesOf(const QList<int>& lengths) {
     }
     return text;
 }
+
+constexpr int Hourglass = BusyPointer::Hourglass;
+constexpr int Default = BusyPointer::Default;
+
+// One run of the command: what the folder, the boxes and the user give it, and what it leaves behind.
+struct EncryptRun {
+    QByteArray file{}; // in.txt
+    QString keyword = QStringLiteral("k");
+    QStringList messageAnswers{"ok"};
+    QStringList dialogAnswers{"in.txt", "out.kr5"};
+    QStringList messages{};        // every message box, in order
+    QList<int> pointerAtMessage{}; // the main window's pointer while each was shown
+    int dialogsShown = 1;          // the open dialog, then the save dialog
+    QByteArray text1After = "old"; // the text box afterwards, "old" before
+    QString keywordAfter = QStringLiteral("k");
+    QByteArray cipherList{}; // between the quotes of out.kr5; empty: no file written
+};
+
+// A run to the end: the file is shown and encrypted, and the keyword box emptied.
+EncryptRun encrypted(const QByteArray& file, const QByteArray& shown, const QByteArray& cipherList) {
+    return {.file = file,
+            .messages = {Prompt::encryptQuestion, Prompt::finishedEncrypting, Prompt::saved},
+            .pointerAtMessage = {Hourglass, Hourglass, Hourglass},
+            .dialogsShown = 2,
+            .text1After = shown,
+            .keywordAfter = "",
+            .cipherList = cipherList};
+}
+
+void row(const char* name, const EncryptRun& run) {
+    QTest::newRow(name) << run;
+}
+
+// A file encrypted, then decrypted again with the same keyword.
+struct RoundTrip {
+    QByteArray file{};
+    QByteArray loaded{}; // the text shown after each command, before the display limit cuts it
+    // The bar while "shown above" tells that the display was cut; NotAnnounced: no such message.
+    int barAtAnnouncement = NotAnnounced;
+
+    static constexpr int NotAnnounced = -1;
+};
 } // namespace
+
+Q_DECLARE_METATYPE(EncryptRun)
+Q_DECLARE_METATYPE(RoundTrip)
 
 class TestEncryptFile : public QObject {
     Q_OBJECT
 private slots:
     void paths_data();
     void paths();
-    void longFile_data();
-    void longFile();
     void roundTrip_data();
     void roundTrip();
 };
 
 void TestEncryptFile::paths_data() {
-    QTest::addColumn<QByteArray>("fileContent");
-    QTest::addColumn<QString>("keyword");
-    QTest::addColumn<QStringList>("messageAnswers");
-    QTest::addColumn<QStringList>("dialogAnswers");
-    QTest::addColumn<QStringList>("expectedMessages");
-    QTest::addColumn<QList<int>>("pointerAtMessage");
-    QTest::addColumn<int>("dialogsShown"); // the open dialog, then the save dialog
-    QTest::addColumn<QByteArray>("text1After");
-    QTest::addColumn<QString>("keywordAfter");
-    QTest::addColumn<QByteArray>("cipherList"); // empty: no file written
+    QTest::addColumn<EncryptRun>("run");
 
     const QByteArray hi("Hi\r\n");
-    const QStringList ok{"ok"};
-    const QStringList inOut{"in.txt", "out.kr5"};
-    const QStringList fullRun{Prompt::encryptQuestion, Prompt::finishedEncrypting, Prompt::saved};
-    const QByteArray old("old");
+    const QString cyrillic = QString::fromUtf8("\u043f\u0430\u0440\u043e\u043b\u044c");
     // H 72, i 105, CR 13, LF 10, each plus k (107) plus 300.
-    QTest::newRow("success") << hi << "k" << ok << inOut << fullRun << QList<int>{11, 11, 11} << 2 << hi << ""
-                             << QByteArray("479,512,420,417,");
-    QTest::newRow("last line without line end")
-        << QByteArray("Hi") << "k" << ok << inOut << fullRun << QList<int>{11, 11, 11} << 2 << hi << ""
-        << QByteArray("479,512,420,417,");
-    QTest::newRow("only a line end") << QByteArray("\r\n") << "k" << ok << inOut << fullRun << QList<int>{11, 11, 11}
-                                     << 2 << QByteArray("\r\n") << "" << QByteArray("420,417,");
-    QTest::newRow("empty keyword") << hi << "" << ok << inOut << QStringList{noKeyword} << QList<int>{0} << 0 << old
-                                   << "" << QByteArray();
-    QTest::newRow("keyword outside the code page, refused before the open dialog")
-        << hi << QString::fromUtf8("\u043f\u0430\u0440\u043e\u043b\u044c") << ok << inOut << QStringList{weakKeyword}
-        << QList<int>{0} << 0 << old << QString::fromUtf8("\u043f\u0430\u0440\u043e\u043b\u044c") << QByteArray();
-    QTest::newRow("cancel in the open dialog")
-        << hi << "k" << ok << QStringList{"cancel"} << QStringList() << QList<int>() << 1 << old << "k" << QByteArray();
-    QTest::newRow("empty file") << QByteArray() << "k" << ok << inOut << QStringList() << QList<int>() << 1 << old
-                                << "k" << QByteArray();
-    QTest::newRow("file missing") << hi << "k" << ok << QStringList{"absent.txt", "out.kr5"} << QStringList()
-                                  << QList<int>() << 1 << old << "k" << QByteArray();
-    QTest::newRow("cancel at the question")
-        << hi << "k" << QStringList{"cancel"} << inOut << QStringList{Prompt::encryptQuestion} << QList<int>{11} << 1
-        << hi << "k" << QByteArray();
-    QTest::newRow("quote in keyword, after loading and the question")
-        << hi << "k\"" << ok << inOut << QStringList{Prompt::encryptQuestion, Prompt::quoteInKeyword}
-        << QList<int>{11, 11} << 1 << hi << "k\"" << QByteArray();
-    QTest::newRow("cancel in the save dialog") << hi << "k" << ok << QStringList{"in.txt", "cancel"}
-                                               << QStringList{Prompt::encryptQuestion, Prompt::finishedEncrypting}
-                                               << QList<int>{11, 11} << 2 << hi << "" << QByteArray();
-    QTest::newRow("folder missing") << hi << "k" << ok << QStringList{"in.txt", "missing/out.kr5"}
-                                    << QStringList{Prompt::encryptQuestion, Prompt::finishedEncrypting}
-                                    << QList<int>{11, 11} << 2 << hi << "" << QByteArray();
+    row("success", encrypted(hi, hi, "479,512,420,417,"));
+    row("last line without line end", encrypted("Hi", hi, "479,512,420,417,"));
+    row("only a line end", encrypted("\r\n", "\r\n", "420,417,"));
+    row("empty keyword", {.file = hi,
+                          .keyword = "",
+                          .messages = {noKeyword},
+                          .pointerAtMessage = {Default},
+                          .dialogsShown = 0,
+                          .keywordAfter = ""});
+    row("keyword outside the code page, refused before the open dialog", {.file = hi,
+                                                                          .keyword = cyrillic,
+                                                                          .messages = {weakKeyword},
+                                                                          .pointerAtMessage = {Default},
+                                                                          .dialogsShown = 0,
+                                                                          .keywordAfter = cyrillic});
+    row("cancel in the open dialog", {.file = hi, .dialogAnswers = {"cancel"}});
+    row("empty file", {.file = QByteArray()});
+    row("file missing", {.file = hi, .dialogAnswers = {"absent.txt", "out.kr5"}});
+    row("cancel at the question", {.file = hi,
+                                   .messageAnswers = {"cancel"},
+                                   .messages = {Prompt::encryptQuestion},
+                                   .pointerAtMessage = {Hourglass},
+                                   .text1After = hi});
+    row("quote in keyword, after loading and the question",
+        {.file = hi,
+         .keyword = "k\"",
+         .messages = {Prompt::encryptQuestion, Prompt::quoteInKeyword},
+         .pointerAtMessage = {Hourglass, Hourglass},
+         .text1After = hi,
+         .keywordAfter = "k\""});
+    row("cancel in the save dialog", {.file = hi,
+                                      .dialogAnswers = {"in.txt", "cancel"},
+                                      .messages = {Prompt::encryptQuestion, Prompt::finishedEncrypting},
+                                      .pointerAtMessage = {Hourglass, Hourglass},
+                                      .dialogsShown = 2,
+                                      .text1After = hi,
+                                      .keywordAfter = ""});
+    row("folder missing", {.file = hi,
+                           .dialogAnswers = {"in.txt", "missing/out.kr5"},
+                           .messages = {Prompt::encryptQuestion, Prompt::finishedEncrypting},
+                           .pointerAtMessage = {Hourglass, Hourglass},
+                           .dialogsShown = 2,
+                           .text1After = hi,
+                           .keywordAfter = ""});
 }
 
 void TestEncryptFile::paths() {
-    QFETCH(QByteArray, fileContent);
-    QFETCH(QString, keyword);
-    QFETCH(QStringList, messageAnswers);
-    QFETCH(QStringList, dialogAnswers);
-    QFETCH(QStringList, expectedMessages);
-    QFETCH(QList<int>, pointerAtMessage);
-    QFETCH(int, dialogsShown);
-    QFETCH(QByteArray, text1After);
-    QFETCH(QString, keywordAfter);
-    QFETCH(QByteArray, cipherList);
+    QFETCH(EncryptRun, run);
 
     WindowFixture rig;
     QVERIFY(rig.dir.isValid());
-    rig.prepareFileRun("in.txt", fileContent, keyword, messageAnswers, dialogAnswers);
+    rig.prepareFileRun("in.txt", run.file, run.keyword, run.messageAnswers, run.dialogAnswers);
 
     EncryptTextFileCommand(rig.context).run();
 
-    QCOMPARE(rig.messageLog(), expectedMessages);
-    QCOMPARE(rig.pointerAtMessage, pointerAtMessage);
-    rig.verifyOpenThenSave(dialogsShown, Filters::text, Filters::encrypted);
+    QCOMPARE(rig.messageLog(), run.messages);
+    QCOMPARE(rig.pointerAtMessage, run.pointerAtMessage);
+    rig.verifyOpenThenSave(run.dialogsShown, Filters::text, Filters::encrypted);
     if (QTest::currentTestFailed())
         return;
-    QCOMPARE(rig.form.context().text(), text1After);
-    QCOMPARE(rig.form.Text2()->text(), keywordAfter);
+    QCOMPARE(rig.form.context().text(), run.text1After);
+    QCOMPARE(rig.form.Text2()->text(), run.keywordAfter);
     QCOMPARE(rig.bar(), 0);
-    QCOMPARE(rig.form.context().mousePointer(), 0);
+    QCOMPARE(rig.form.context().mousePointer(), Default);
     QCOMPARE(QApplication::overrideCursor(), nullptr);
-    QCOMPARE(rig.read("in.txt"), fileContent);
-    if (cipherList.isEmpty()) {
+    QCOMPARE(rig.read("in.txt"), run.file);
+    if (run.cipherList.isEmpty()) {
         QVERIFY(!rig.exists("out.kr5"));
         QVERIFY(!rig.exists("missing"));
     } else {
-        QCOMPARE(rig.read("out.kr5"), encryptedFile(cipherList));
+        QCOMPARE(rig.read("out.kr5"), encryptedFile(run.cipherList));
     }
-}
-
-void TestEncryptFile::longFile_data() {
-    QTest::addColumn<QByteArray>("content");
-    QTest::addColumn<bool>("announced");
-    QTest::addColumn<int>("barAtAnnouncement");
-
-    QTest::newRow("exactly the display limit") << linesOf({19998, 9998}) << false << -1;
-    QTest::newRow("three characters more") << linesOf({19998, 9998, 1}) << true << 30;
-    // 400 line ticks: three rounds of 1 to 100 and back to 0, then 97 more.
-    QTest::newRow("400 lines") << linesOf(QList<int>(400, 99)) << true << 970;
-}
-
-// The whole file is encrypted and decrypted, only the display is cut; the message comes before the display.
-void TestEncryptFile::longFile() {
-    QFETCH(QByteArray, content);
-    QFETCH(bool, announced);
-    QFETCH(int, barAtAnnouncement);
-
-    WindowFixture rig;
-    rig.write("long.txt", content);
-    rig.form.context().setText("old");
-    rig.form.Text2()->setText(QStringLiteral("Long keyword"));
-    rig.answerDialogs({"long.txt", "long.kr5", "long.kr5", "back.txt"});
-
-    EncryptTextFileCommand(rig.context).run();
-
-    QStringList expected{Prompt::encryptQuestion, Prompt::finishedEncrypting, Prompt::saved};
-    if (announced) {
-        expected.prepend(shownAbove);
-        QCOMPARE(rig.text1AtMessage.first(), QStringLiteral("old"));
-        QCOMPARE(rig.barAtMessage.first(), barAtAnnouncement);
-    }
-    QCOMPARE(rig.messageLog(), expected);
-    QCOMPARE(rig.form.context().text(), content.first(DisplayLimit));
-    const QByteArray file = rig.read("long.kr5");
-    QCOMPARE(file.count(','), content.size());
-    QCOMPARE(file.size(), encryptedFile(QByteArray(4 * content.size(), '0')).size());
-
-    rig.form.Text2()->setText(QStringLiteral("Long keyword"));
-    DecryptFileCommand(rig.context).run();
-
-    QCOMPARE(rig.form.context().text(), content.first(DisplayLimit));
-    QCOMPARE(rig.read("back.txt"), content + "\r\n");
 }
 
 void TestEncryptFile::roundTrip_data() {
-    QTest::addColumn<QByteArray>("content");
-    QTest::addColumn<QByteArray>("loaded"); // the text shown and saved after decryption
+    QTest::addColumn<RoundTrip>("trip");
 
-    QTest::newRow("LF lines") << QByteArray("one\ntwo\n") << QByteArray("one\r\ntwo\r\n");
-    QTest::newRow("CR LF lines") << QByteArray("one\r\ntwo\r\n") << QByteArray("one\r\ntwo\r\n");
-    QTest::newRow("no final line end") << QByteArray("one\r\ntwo") << QByteArray("one\r\ntwo\r\n");
-    QTest::newRow("an empty line inside") << QByteArray("one\n\ntwo") << QByteArray("one\r\n\r\ntwo\r\n");
+    const auto row = [](const char* name, const RoundTrip& trip) { QTest::newRow(name) << trip; };
+    row("LF lines", {"one\ntwo\n", "one\r\ntwo\r\n"});
+    row("CR LF lines", {"one\r\ntwo\r\n", "one\r\ntwo\r\n"});
+    row("no final line end", {"one\r\ntwo", "one\r\ntwo\r\n"});
+    row("an empty line inside", {"one\n\ntwo", "one\r\n\r\ntwo\r\n"});
     QByteArray high;
     for (int code = 128; code < 256; ++code)
         high.append(char(code));
-    QTest::newRow("bytes 128 to 255") << high << high + "\r\n";
+    row("bytes 128 to 255", {high, high + "\r\n"});
     const QByteArray utf8 = QString::fromUtf8("Gr\u00fc\u00dfe \u20ac \u2192 \U0001F600").toUtf8();
-    QTest::newRow("UTF-8 bytes") << utf8 + "\n" << utf8 + "\r\n";
+    row("UTF-8 bytes", {utf8 + "\n", utf8 + "\r\n"});
     QByteArray control;
     for (int code = 0; code < 32; ++code) {
         if (code != '\r' && code != '\n')
             control.append(char(code));
     }
-    QTest::newRow("control codes") << control << control + "\r\n";
+    row("control codes", {control, control + "\r\n"});
+
+    // Longer than the display: the whole file is encrypted and decrypted, only the display is cut.
+    const QByteArray atTheLimit = linesOf({19998, 9998});
+    row("exactly the display limit", {atTheLimit, atTheLimit});
+    const QByteArray overTheLimit = linesOf({19998, 9998, 1});
+    row("three characters more", {overTheLimit, overTheLimit, 30});
+    // 400 line ticks: three rounds of 1 to 100 and back to 0, then 97 more.
+    const QByteArray manyLines = linesOf(QList<int>(400, 99));
+    row("400 lines", {manyLines, manyLines, 970});
 }
 
-// File bytes come back as they were, lines ended by CR LF, and the saved file gains one CR LF more.
+// File bytes come back as they were, lines ended by CR LF, and the saved file gains one CR LF more. A file too
+// long to show whole is announced before the display changes.
 void TestEncryptFile::roundTrip() {
-    QFETCH(QByteArray, content);
-    QFETCH(QByteArray, loaded);
+    QFETCH(RoundTrip, trip);
+    const QString keyword = QStringLiteral("Long keyword");
 
     WindowFixture rig;
-    rig.write("in.txt", content);
-    rig.form.Text2()->setText(QStringLiteral("sesame"));
+    rig.write("in.txt", trip.file);
+    rig.context.setText("old");
+    rig.form.Text2()->setText(keyword);
     rig.answerDialogs({"in.txt", "in.kr5", "in.kr5", "back.txt"});
 
     EncryptTextFileCommand(rig.context).run();
-    QCOMPARE(rig.form.context().text(), loaded);
-    QCOMPARE(rig.read("in.kr5").count(','), loaded.size());
 
-    rig.form.context().setText("something else");
-    rig.form.Text2()->setText(QStringLiteral("sesame"));
+    QStringList expected{Prompt::encryptQuestion, Prompt::finishedEncrypting, Prompt::saved};
+    if (trip.barAtAnnouncement != RoundTrip::NotAnnounced) {
+        expected.prepend(shownAbove);
+        QCOMPARE(rig.text1AtMessage.first(), QStringLiteral("old"));
+        QCOMPARE(rig.barAtMessage.first(), trip.barAtAnnouncement);
+    }
+    QCOMPARE(rig.messageLog(), expected);
+    QCOMPARE(rig.context.text(), trip.loaded.first(std::min(DisplayLimit, trip.loaded.size())));
+    // Every character is one number of three digits and a comma.
+    const QByteArray file = rig.read("in.kr5");
+    QCOMPARE(file.count(','), trip.loaded.size());
+    QCOMPARE(file.size(), encryptedFile(QByteArray(4 * trip.loaded.size(), '0')).size());
+
+    rig.context.setText("something else");
+    rig.form.Text2()->setText(keyword);
     DecryptFileCommand(rig.context).run();
 
-    QCOMPARE(rig.messageLog().last(), Prompt::saved);
-    QCOMPARE(rig.form.context().text(), loaded);
-    QCOMPARE(rig.read("back.txt"), loaded + "\r\n");
+    expected << Prompt::decryptQuestion << Prompt::finishedDecryption << Prompt::saved;
+    QCOMPARE(rig.messageLog(), expected);
+    QCOMPARE(rig.context.text(), trip.loaded.first(std::min(DisplayLimit, trip.loaded.size())));
+    QCOMPARE(rig.read("back.txt"), trip.loaded + "\r\n");
 }
 
 QTEST_MAIN(TestEncryptFile)

@@ -1,3 +1,5 @@
+#include "BusyPointer.h"
+#include "CommandButton.h"
 #include "DecryptFileCommand.h"
 #include "EncryptTypedTextCommand.h"
 #include "EncryptedFile.h"
@@ -117,7 +119,7 @@ void TestEncryptTyped::paths() {
     EncryptTypedTextCommand(rig.context).run();
 
     QCOMPARE(rig.messageLog(), expectedMessages);
-    QCOMPARE(rig.pointerAtMessage, QList<int>(expectedMessages.size(), 11));
+    QCOMPARE(rig.pointerAtMessage, QList<int>(expectedMessages.size(), BusyPointer::Hourglass));
     QCOMPARE(rig.dialogLog(),
              saveDialogShown ? QStringList{WindowFixture::expectedDialog("save", Filters::encrypted)} : QStringList());
     QCOMPARE(rig.commonDialog.CancelError, saveDialogShown);
@@ -128,7 +130,7 @@ void TestEncryptTyped::paths() {
     QCOMPARE(rig.form.Text1()->toPlainText(), text);
     QCOMPARE(rig.form.Text2()->text(), keywordAfter);
     QCOMPARE(rig.bar(), 0);
-    QCOMPARE(rig.form.context().mousePointer(), 0);
+    QCOMPARE(rig.form.context().mousePointer(), BusyPointer::Default);
     QCOMPARE(QApplication::overrideCursor(), nullptr);
     if (cipherList.isEmpty()) {
         QVERIFY(!rig.exists("out.kr5"));
@@ -214,10 +216,10 @@ void TestEncryptTyped::buttonsRunTheCommands() {
     });
     rig.answerDialogs({"b.kr5", "b.kr5", "b.txt"});
 
-    QTest::mouseClick(rig.form.command(1), Qt::LeftButton);
+    QTest::mouseClick(rig.form.command(CommandButton::EncryptTypedText), Qt::LeftButton);
     QCOMPARE(rig.read("b.kr5").count(','), 10);
     rig.form.Text2()->setText(QStringLiteral("key"));
-    QTest::mouseClick(rig.form.command(3), Qt::LeftButton);
+    QTest::mouseClick(rig.form.command(CommandButton::DecryptFile), Qt::LeftButton);
 
     QCOMPARE(rig.messageLog(), (QStringList{Prompt::encryptQuestion, Prompt::finishedEncrypting, Prompt::saved,
                                             Prompt::decryptQuestion, Prompt::finishedDecryption, Prompt::saved}));

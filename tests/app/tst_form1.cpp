@@ -1,3 +1,5 @@
+#include "BusyPointer.h"
+#include "CommandButton.h"
 #include "CommonDialog.h"
 #include "FakeDialogService.h"
 #include "FakeMessageBoxService.h"
@@ -30,7 +32,18 @@ Text printableCodes() {
     return all;
 }
 
+// A control of the main window as designed, in pixels; caption and tool tip empty where it has none.
+struct ControlLayout {
+    const char* name = "";
+    const char* className = "";
+    QRect geometry{};
+    QString caption{};
+    QString toolTip{};
+};
+
 } // namespace
+
+Q_DECLARE_METATYPE(ControlLayout)
 
 class TestForm1 : public QObject {
     Q_OBJECT
@@ -49,6 +62,7 @@ private slots:
     void textBoxLooksLikeAMultiLineTextBox();
     void boxesStartEmpty();
     void keywordEchoesAsPasswordWithToggle();
+    void keywordToggleByKeyboard();
     void accessibleNamesAndDescriptions_data();
     void accessibleNamesAndDescriptions();
     void keywordBridge_data();
@@ -78,102 +92,54 @@ void TestForm1::cleanup() {
 }
 
 void TestForm1::layout_data() {
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("className");
-    QTest::addColumn<QString>("caption");
-    QTest::addColumn<QString>("toolTip");
-    QTest::addColumn<QRect>("geometry");
+    QTest::addColumn<ControlLayout>("control");
 
-    const QString none;
-    QTest::newRow("Label4") << "Label4"
-                            << "QLabel"
-                            << "" << none << QRect(8, 0, 601, 17);
-    QTest::newRow("Label2")
-        << "Label2"
-        << "QLabel"
-        << "You may type in text here, or you may copy and paste information here.  Limit 30,000 characters" << none
-        << QRect(8, 16, 457, 17);
-    QTest::newRow("Text1") << "Text1"
-                           << "QPlainTextEdit"
-                           << ""
-                           << "Type in or paste in text you would like to encrypt.  Limit 30000 characters.  Also "
-                              "displays all or part of file you may be encrypting."
-                           << QRect(8, 32, 593, 233);
-    QTest::newRow("Label3") << "Label3"
-                            << "QLabel"
-                            << "Progress:" << none << QRect(8, 272, 49, 17);
-    QTest::newRow("ProgressBar1")
-        << "ProgressBar1"
-        << "QProgressBar"
-        << ""
-        << "Show the progress of the program.  Long files take a long time to encrypt or decrypt."
-        << QRect(64, 272, 537, 17);
-    QTest::newRow("Command1") << "Command1"
-                              << "QPushButton"
-                              << "Encrypt text typed in window above"
-                              << "Click here to encrypt the typed in or pasted in text above."
-                              << QRect(8, 296, 193, 33);
-    QTest::newRow("Command5") << "Command5"
-                              << "QPushButton"
-                              << "Print the text above"
-                              << "Prints the above text box." << QRect(208, 296, 161, 33);
-    QTest::newRow("Command9") << "Command9"
-                              << "QPushButton"
-                              << "R"
-                              << "Reformats the text above so that when printing it won't print off the side of "
-                                 "the page (on some printers)."
-                              << QRect(376, 296, 25, 33);
-    QTest::newRow("Command7") << "Command7"
-                              << "QPushButton"
-                              << "Instructions and more!"
-                              << "How to use the program" << QRect(408, 296, 193, 33);
-    QTest::newRow("Command2") << "Command2"
-                              << "QPushButton"
-                              << "Load and encrypt a *.txt file"
-                              << "Select a text file to encrypt" << QRect(8, 336, 193, 33);
-    QTest::newRow("Command4") << "Command4"
-                              << "QPushButton"
-                              << "Save the above text in a .txt file"
-                              << "Saves the text in the above text box into a text file." << QRect(208, 336, 193, 33);
-    QTest::newRow("Command8") << "Command8"
-                              << "QPushButton"
-                              << "Exit"
-                              << "Exit the program." << QRect(408, 336, 193, 33);
-    QTest::newRow("Command3") << "Command3"
-                              << "QPushButton"
-                              << "Load and decrypt a *.kr5 file"
-                              << "Select a file previously created by Krelvo5 to decrypt.  " << QRect(8, 376, 193, 33);
-    QTest::newRow("Command6") << "Command6"
-                              << "QPushButton"
-                              << "Clear the both text boxes"
-                              << "Clears the above text box and the keyword box." << QRect(208, 376, 193, 33);
-    QTest::newRow("Label1") << "Label1"
-                            << "QLabel"
-                            << "Keyword to use during encryption:" << none << QRect(408, 376, 201, 17);
-    QTest::newRow("Text2") << "Text2"
-                           << "QLineEdit"
-                           << ""
-                           << "Choose a unique keyword to encrypt/decrypt your text.  The longer the better."
-                           << QRect(408, 392, 193, 19);
+    const auto row = [](const char* name, const char* className, QRect geometry, const QString& caption = {},
+                        const QString& toolTip = {}) {
+        QTest::newRow(name) << ControlLayout{name, className, geometry, caption, toolTip};
+    };
+    row("Label4", "QLabel", {8, 0, 601, 17});
+    row("Label2", "QLabel", {8, 16, 457, 17},
+        "You may type in text here, or you may copy and paste information here.  Limit 30,000 characters");
+    row("Text1", "QPlainTextEdit", {8, 32, 593, 233}, "",
+        "Type in or paste in text you would like to encrypt.  Limit 30000 characters.  Also displays all or part "
+        "of file you may be encrypting.");
+    row("Label3", "QLabel", {8, 272, 49, 17}, "Progress:");
+    row("ProgressBar1", "QProgressBar", {64, 272, 537, 17}, "",
+        "Show the progress of the program.  Long files take a long time to encrypt or decrypt.");
+    row("Command1", "QPushButton", {8, 296, 193, 33}, "Encrypt text typed in window above",
+        "Click here to encrypt the typed in or pasted in text above.");
+    row("Command5", "QPushButton", {208, 296, 161, 33}, "Print the text above", "Prints the above text box.");
+    row("Command9", "QPushButton", {376, 296, 25, 33}, "R",
+        "Reformats the text above so that when printing it won't print off the side of the page (on some "
+        "printers).");
+    row("Command7", "QPushButton", {408, 296, 193, 33}, "Instructions and more!", "How to use the program");
+    row("Command2", "QPushButton", {8, 336, 193, 33}, "Load and encrypt a *.txt file", "Select a text file to encrypt");
+    row("Command4", "QPushButton", {208, 336, 193, 33}, "Save the above text in a .txt file",
+        "Saves the text in the above text box into a text file.");
+    row("Command8", "QPushButton", {408, 336, 193, 33}, "Exit", "Exit the program.");
+    row("Command3", "QPushButton", {8, 376, 193, 33}, "Load and decrypt a *.kr5 file",
+        "Select a file previously created by Krelvo5 to decrypt.  ");
+    row("Command6", "QPushButton", {208, 376, 193, 33}, "Clear the both text boxes",
+        "Clears the above text box and the keyword box.");
+    row("Label1", "QLabel", {408, 376, 201, 17}, "Keyword to use during encryption:");
+    row("Text2", "QLineEdit", {408, 392, 193, 19}, "",
+        "Choose a unique keyword to encrypt/decrypt your text.  The longer the better.");
 }
 
 void TestForm1::layout() {
-    QFETCH(QString, name);
-    QFETCH(QString, className);
-    QFETCH(QString, caption);
-    QFETCH(QString, toolTip);
-    QFETCH(QRect, geometry);
+    QFETCH(ControlLayout, control);
 
-    auto* widget = form().findChild<QWidget*>(name);
+    auto* widget = form().findChild<QWidget*>(control.name);
     QVERIFY(widget != nullptr);
-    QVERIFY(widget->inherits(className.toLatin1().constData()));
+    QVERIFY(widget->inherits(control.className));
     QCOMPARE(widget->parentWidget(), &form());
-    QCOMPARE(widget->geometry(), geometry);
-    QCOMPARE(widget->toolTip(), toolTip);
+    QCOMPARE(widget->geometry(), control.geometry);
+    QCOMPARE(widget->toolTip(), control.toolTip);
     if (auto* label = qobject_cast<QLabel*>(widget)) {
-        QCOMPARE(label->text(), caption);
+        QCOMPARE(label->text(), control.caption);
     } else if (auto* button = qobject_cast<QPushButton*>(widget)) {
-        QCOMPARE(button->text(), caption);
+        QCOMPARE(button->text(), control.caption);
     }
 }
 
@@ -222,8 +188,10 @@ void TestForm1::window() {
 }
 
 void TestForm1::tabOrder() {
-    const QStringList expected = {"Text1", "Command1", "Command2", "Command3", "Command4", "Command5",
-                                  "Text2", "Command6", "Command7", "Command8", "Command9"};
+    // The keyword box's show/hide toggle is a stop of its own right after the box; the window's own controls keep
+    // their order around it.
+    const QStringList expected = {"Text1", "Command1",          "Command2", "Command3", "Command4", "Command5",
+                                  "Text2", "showKeywordButton", "Command6", "Command7", "Command8", "Command9"};
     QStringList order;
     QWidget* widget = form().Text1();
     do {
@@ -253,7 +221,7 @@ void TestForm1::textBoxHasFocusAtStart() {
 }
 
 void TestForm1::noDefaultButtonsAndNoAccessKeys() {
-    for (int number = 1; number <= 9; ++number) {
+    for (int number = 1; number <= CommandButton::Count; ++number) {
         const QPushButton* button = form().command(number);
         QVERIFY(!button->isDefault());
         QVERIFY(!button->autoDefault());
@@ -276,7 +244,7 @@ void TestForm1::boxesStartEmpty() {
     QCOMPARE(form().context().text(), Text());
     QCOMPARE(form().context().keyword(), Text());
     QCOMPARE(form().ProgressBar1()->value(), 0);
-    QCOMPARE(form().context().mousePointer(), 0);
+    QCOMPARE(form().context().mousePointer(), BusyPointer::Default);
 }
 
 void TestForm1::keywordEchoesAsPasswordWithToggle() {
@@ -298,9 +266,50 @@ void TestForm1::keywordEchoesAsPasswordWithToggle() {
     QCOMPARE(form().context().keyword(), Text("Secret"));
 }
 
+// A keyboard user reaches the toggle with Tab, sees where the focus is, and presses it with Space; a click on it
+// leaves the focus in the box.
+void TestForm1::keywordToggleByKeyboard() {
+    form().show();
+    QApplication::setActiveWindow(&form());
+    if (!QTest::qWaitForWindowActive(&form()))
+        QSKIP("The platform did not activate the window, so nothing can have the keyboard focus");
+    QLineEdit* keyword = form().Text2();
+    auto* toggle = keyword->findChild<QToolButton*>(QStringLiteral("showKeywordButton"));
+    QVERIFY(toggle != nullptr);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(toggle);
+    QVERIFY(accessible != nullptr);
+    QVERIFY(accessible->state().focusable);
+    form().context().setKeyword("Secret");
+    keyword->setFocus();
+    const QImage unfocusedIcon = toggle->icon().pixmap(32).toImage();
+
+    QTest::keyClick(keyword, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), toggle);
+    QVERIFY(accessible->state().focused);
+    QVERIFY(toggle->icon().pixmap(32).toImage() != unfocusedIcon);
+    QTest::keyClick(toggle, Qt::Key_Space);
+    QCOMPARE(keyword->echoMode(), QLineEdit::Normal);
+    QCOMPARE(keyword->displayText(), QStringLiteral("Secret"));
+    QVERIFY(accessible->state().checked);
+    QTest::keyClick(toggle, Qt::Key_Space);
+    QCOMPARE(keyword->echoMode(), QLineEdit::Password);
+    QVERIFY(!accessible->state().checked);
+    QTest::keyClick(toggle, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), form().command(CommandButton::Clear));
+    QTest::keyClick(form().command(CommandButton::Clear), Qt::Key_Backtab);
+    QTest::keyClick(toggle, Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget(), keyword);
+    QCOMPARE(toggle->icon().pixmap(32).toImage(), unfocusedIcon);
+
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    QCOMPARE(keyword->echoMode(), QLineEdit::Normal);
+    QCOMPARE(QApplication::focusWidget(), keyword);
+    QCOMPARE(form().context().keyword(), Text("Secret"));
+}
+
 void TestForm1::accessibleNamesAndDescriptions_data() {
     QTest::addColumn<QString>("window");
-    QTest::addColumn<QString>("control"); // objectName, or "show keyword" for the button inside Text2
+    QTest::addColumn<QString>("control"); // objectName, found inside the window
     QTest::addColumn<int>("role");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("description");
@@ -316,7 +325,7 @@ void TestForm1::accessibleNamesAndDescriptions_data() {
     row("Form1", "Text2", QAccessible::EditableText, "Keyword",
         "Choose a unique keyword to encrypt/decrypt your text.  The longer the better.");
     // A toggle: screen readers announce it as checkable, with its state.
-    row("Form1", "show keyword", QAccessible::CheckBox, "Show keyword",
+    row("Form1", "showKeywordButton", QAccessible::CheckBox, "Show keyword",
         "The keyword is hidden; press to show it as typed.");
     row("Form1", "ProgressBar1", QAccessible::ProgressBar, "Progress",
         "Show the progress of the program.  Long files take a long time to encrypt or decrypt.");
@@ -350,15 +359,8 @@ void TestForm1::accessibleNamesAndDescriptions() {
     QFETCH(QString, description);
 
     QWidget* top = window == QLatin1String("Form1") ? static_cast<QWidget*>(&form()) : &form().form2();
-    QWidget* widget = nullptr;
-    if (control == QLatin1String("show keyword")) {
-        for (auto* button : form().Text2()->findChildren<QToolButton*>()) {
-            if (button->defaultAction() == form().Text2()->findChild<QAction*>(QStringLiteral("showKeyword")))
-                widget = button;
-        }
-    } else {
-        widget = top->findChild<QWidget*>(control);
-    }
+    // The show/hide toggle is found inside the keyword box.
+    QWidget* widget = top->findChild<QWidget*>(control);
     QVERIFY(widget != nullptr);
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
     QVERIFY(accessible != nullptr);

@@ -1,3 +1,4 @@
+#include "CommandButton.h"
 #include "CommonDialog.h"
 #include "FakeDialogService.h"
 #include "FakeMessageBoxService.h"
@@ -7,6 +8,7 @@
 #include "InstructionsText.h"
 #include "WindowFixture.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -64,7 +66,7 @@ void TestForm2::cleanup() {
 }
 
 Form2& TestForm2::openInstructions() {
-    form().command(7)->click();
+    form().command(CommandButton::ShowInstructions)->click();
     return form().form2();
 }
 
@@ -122,8 +124,14 @@ void TestForm2::refusesToClose() {
 }
 
 void TestForm2::windowsSwap() {
-    QVERIFY(!form().isForm2Created());
+    // The instructions window is made on first use.
+    const auto instructionsWindows = [] {
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        return std::count_if(windows.begin(), windows.end(), [](QWidget* w) { return qobject_cast<Form2*>(w); });
+    };
+    QCOMPARE(instructionsWindows(), 0);
     Form2& form2 = openInstructions();
+    QCOMPARE(instructionsWindows(), 1);
     QVERIFY(form2.isVisible());
     QVERIFY(!form().isVisible());
 
@@ -138,11 +146,9 @@ void TestForm2::windowsSwap() {
 
 void TestForm2::textIsBuiltOnceOnFirstShow() {
     Form2& form2 = form().form2();
-    QVERIFY(!form2.isLoaded());
     QCOMPARE(form2.Text1()->document()->characterCount(), 1);
 
     openInstructions();
-    QVERIFY(form2.isLoaded());
     QCOMPARE(boxText(form2.Text1()), InstructionsText::text());
 
     // Hiding keeps the window loaded: a second opening shows the text as it stands, not a rebuilt one.

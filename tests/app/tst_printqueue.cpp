@@ -1,3 +1,5 @@
+#include "BusyPointer.h"
+#include "CommandButton.h"
 #include "CommonDialog.h"
 #include "FakeDialogService.h"
 #include "FakeMessageBoxService.h"
@@ -46,7 +48,7 @@ void TestPrintQueue::printButtonPrintsTheTextBox() {
     font.size = 12;
     dialogs.queueFont(font);
     form.context().setTextString(QStringLiteral("Dear reader,\r\nthis page came out of the print queue.\r\nRegards"));
-    QTest::mouseClick(form.command(5), Qt::LeftButton);
+    QTest::mouseClick(form.command(CommandButton::Print), Qt::LeftButton);
 
     QCOMPARE(messages.prompts(), QStringList{QStringLiteral("Printing complete!")});
     QString problem;
@@ -58,7 +60,7 @@ void TestPrintQueue::printButtonPrintsTheTextBox() {
     lines.removeAll(QString());
     lines.removeAll(QStringLiteral("\f"));
     QCOMPARE(lines, (QStringList{"Dear reader,", "this page came out of the print queue.", "Regards"}));
-    QCOMPARE(form.context().mousePointer(), 0);
+    QCOMPARE(form.context().mousePointer(), BusyPointer::Default);
 }
 
 QTEST_MAIN(TestPrintQueue)

@@ -1,3 +1,5 @@
+#include "BusyPointer.h"
+#include "CommandButton.h"
 #include "WindowFixture.h"
 
 #include <QApplication>
@@ -71,7 +73,7 @@ void TestReformatPrint::reformatRewrapsTheTextBox() {
     QFETCH(QString, after);
     WindowFixture rig;
     rig.form.context().setTextString(before);
-    rig.click(9);
+    rig.click(CommandButton::Reformat);
     QCOMPARE(rig.form.context().textString(), after);
     QVERIFY(rig.messages.calls().isEmpty());
     QVERIFY(rig.dialogs.requests().isEmpty());
@@ -85,7 +87,7 @@ void TestReformatPrint::reformatKeepsEveryCharacterOfALongText() {
     text += QStringLiteral("THE END");
     WindowFixture rig;
     rig.form.context().setTextString(text);
-    rig.click(9);
+    rig.click(CommandButton::Reformat);
     const QString after = rig.form.context().textString();
     QVERIFY(after.size() > text.size());
     QVERIFY(after.endsWith(QStringLiteral("THE END")));
@@ -100,8 +102,8 @@ void TestReformatPrint::reformatRestoresPointerAndBar() {
     WindowFixture rig;
     rig.presetBar();
     rig.form.context().setTextString(repeated("abc ", 50));
-    rig.click(9);
-    QCOMPARE(rig.form.context().mousePointer(), 0);
+    rig.click(CommandButton::Reformat);
+    QCOMPARE(rig.form.context().mousePointer(), BusyPointer::Default);
     QCOMPARE(QApplication::overrideCursor(), nullptr);
     QCOMPARE(rig.form.ProgressBar1()->value(), rig.form.ProgressBar1()->minimum());
 }
@@ -115,7 +117,7 @@ void TestReformatPrint::printSendsTheJob() {
     const QString text = QStringLiteral("First line\r\nSecond line with \u20ac and \u4e2d\r\n\r\nLast");
     rig.form.context().setTextString(text);
     rig.dialogs.queueFont(sampleFont());
-    rig.click(5);
+    rig.click(CommandButton::Print);
 
     QCOMPARE(rig.printer.jobsEnded, 1);
     QCOMPARE(rig.printer.printedLines, (QStringList{"   ", text, " "}));
@@ -135,13 +137,13 @@ void TestReformatPrint::printSendsTheJob() {
     QCOMPARE(rig.dialogs.requests().first().kind, DialogRequest::Font);
     QCOMPARE(rig.dialogs.requests().first().flags, 259);
     QCOMPARE(rig.commonDialog.CancelError, true);
-    QCOMPARE(rig.pointerAtDialog, QList<int>{11});
+    QCOMPARE(rig.pointerAtDialog, QList<int>{BusyPointer::Hourglass});
 
     QCOMPARE(rig.messages.calls().size(), 1);
     QCOMPARE(rig.messages.calls().first().prompt, QStringLiteral("Printing complete!"));
     QCOMPARE(rig.messages.calls().first().title, QStringLiteral("Attention!"));
     QCOMPARE(rig.messages.calls().first().buttons, MessageBoxService::OkOnly);
-    QCOMPARE(rig.form.context().mousePointer(), 0);
+    QCOMPARE(rig.form.context().mousePointer(), BusyPointer::Default);
     QCOMPARE(rig.form.context().textString(), text);
 }
 
@@ -149,7 +151,7 @@ void TestReformatPrint::printRunsThePrinterStepsInOrder() {
     WindowFixture rig;
     rig.dialogs.queueFont(sampleFont());
     rig.form.context().setTextString(QStringLiteral("x"));
-    rig.click(5);
+    rig.click(CommandButton::Print);
     QCOMPARE(rig.printer.operations, jobOrder);
 }
 
@@ -177,14 +179,14 @@ void TestReformatPrint::printFailures() {
         rig.dialogs.queueCancel();
     else
         rig.dialogs.queueFont(sampleFont());
-    rig.click(5);
+    rig.click(CommandButton::Print);
 
     QCOMPARE(rig.printer.jobsEnded, 0);
     QVERIFY(rig.printer.printedLines.isEmpty());
     QCOMPARE(rig.printer.operations.last(), QStringLiteral("abandon"));
     QCOMPARE(rig.dialogs.requests().size(), fontDialogShown ? 1 : 0);
     QVERIFY(rig.messages.calls().isEmpty());
-    QCOMPARE(rig.form.context().mousePointer(), 0);
+    QCOMPARE(rig.form.context().mousePointer(), BusyPointer::Default);
     QCOMPARE(QApplication::overrideCursor(), nullptr);
     QCOMPARE(rig.form.ProgressBar1()->value(), bar);
     QCOMPARE(rig.form.context().textString(), QStringLiteral("Some text"));
@@ -193,7 +195,7 @@ void TestReformatPrint::printFailures() {
 void TestReformatPrint::printOfAnEmptyTextBox() {
     WindowFixture rig;
     rig.dialogs.queueFont(sampleFont());
-    rig.click(5);
+    rig.click(CommandButton::Print);
     QCOMPARE(rig.printer.printedLines, (QStringList{"   ", "", " "}));
     QCOMPARE(rig.messages.calls().size(), 1);
 }

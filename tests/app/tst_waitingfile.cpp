@@ -1,3 +1,4 @@
+#include "CommandButton.h"
 #include "FileDropFilter.h"
 #include "WaitingFile.h"
 #include "WindowFixture.h"
@@ -71,15 +72,17 @@ void TestWaitingFile::commandFor_data() {
     QTest::addColumn<QByteArray>("content"); // "<none>": no such file
     QTest::addColumn<int>("command");
 
-    QTest::newRow("encrypted file") << "secret.kr5" << hiWithK << 3;
-    QTest::newRow("upper-case extension, any content") << "SECRET.KR5" << plainText << 3;
-    QTest::newRow("encrypted file renamed .txt") << "secret.txt" << hiWithK << 3;
-    QTest::newRow("encrypted file without extension") << "secret" << hiWithK << 3;
-    QTest::newRow("text file") << "diary.txt" << plainText << 2;
-    QTest::newRow("signature in other letter case") << "odd.txt" << QByteArray("\" WWW.KRELVO.EXAMPLE\"\r\n\"\"") << 2;
-    QTest::newRow("signature without its closing quote") << "cut.txt" << ('"' + QByteArray(SignatureLine)) << 2;
-    QTest::newRow("empty file") << "empty" << QByteArray() << 2;
-    QTest::newRow("no such file") << "missing.txt" << QByteArray("<none>") << 2;
+    QTest::newRow("encrypted file") << "secret.kr5" << hiWithK << CommandButton::DecryptFile;
+    QTest::newRow("upper-case extension, any content") << "SECRET.KR5" << plainText << CommandButton::DecryptFile;
+    QTest::newRow("encrypted file renamed .txt") << "secret.txt" << hiWithK << CommandButton::DecryptFile;
+    QTest::newRow("encrypted file without extension") << "secret" << hiWithK << CommandButton::DecryptFile;
+    QTest::newRow("text file") << "diary.txt" << plainText << CommandButton::EncryptTextFile;
+    QTest::newRow("signature in other letter case")
+        << "odd.txt" << QByteArray("\" WWW.KRELVO.EXAMPLE\"\r\n\"\"") << CommandButton::EncryptTextFile;
+    QTest::newRow("signature without its closing quote")
+        << "cut.txt" << ('"' + QByteArray(SignatureLine)) << CommandButton::EncryptTextFile;
+    QTest::newRow("empty file") << "empty" << QByteArray() << CommandButton::EncryptTextFile;
+    QTest::newRow("no such file") << "missing.txt" << QByteArray("<none>") << CommandButton::EncryptTextFile;
 }
 
 void TestWaitingFile::commandFor() {
@@ -97,8 +100,8 @@ void TestWaitingFile::startedWithFile_data() {
     QTest::addColumn<int>("command");
     QTest::addColumn<QString>("filter");
 
-    QTest::newRow("encrypted file") << "in.kr5" << hiWithK << 3 << Filters::anyEncrypted;
-    QTest::newRow("text file") << "in.txt" << plainText << 2 << Filters::text;
+    QTest::newRow("encrypted file") << "in.kr5" << hiWithK << CommandButton::DecryptFile << Filters::anyEncrypted;
+    QTest::newRow("text file") << "in.txt" << plainText << CommandButton::EncryptTextFile << Filters::text;
 }
 
 void TestWaitingFile::startedWithFile() {
@@ -116,19 +119,22 @@ void TestWaitingFile::startedWithFile() {
     QCOMPARE(fx().form.waitingFile().path(), fx().path(name));
     QCOMPARE(description(command), waitingDescription(command, name));
     QVERIFY(description(command).contains(QDir::toNativeSeparators(fx().path(name))));
-    QCOMPARE(description(5 - command), ownDescription(5 - command)); // the other open button
+    const int otherOpenButton =
+        command == CommandButton::DecryptFile ? CommandButton::EncryptTextFile : CommandButton::DecryptFile;
+    QCOMPARE(description(otherOpenButton), ownDescription(otherOpenButton));
     QCOMPARE(fx().form.focusWidget(), fx().form.Text2());
     QCOMPARE(fx().form.Text1()->toPlainText() + fx().form.Text2()->text(), texts);
     QCOMPARE(fx().form.command(command)->toolTip(),
-             command == 3 ? QString("Select a file previously created by Krelvo5 to decrypt.  ")
-                          : QString("Select a text file to encrypt"));
+             command == CommandButton::DecryptFile
+                 ? QString("Select a file previously created by Krelvo5 to decrypt.  ")
+                 : QString("Select a text file to encrypt"));
 
     fx().form.Text2()->setText("k");
     fx().click(command); // the open dialog answers Cancel
     QCOMPARE(fx().dialogLog(),
              QStringList{"open|" + fx().path(name) + "|1|" + CommonDialog::nameFiltersOf(filter).join(';')});
     QCOMPARE(fx().messageLog(), QStringList());
-    QCOMPARE(fx().form.waitingFile().command(), 0);
+    QCOMPARE(fx().form.waitingFile().command(), CommandButton::None);
     QCOMPARE(description(command), ownDescription(command));
     QCOMPARE(fx().commonDialog.FileName, QString()); // the command's own property is untouched
 
@@ -141,14 +147,14 @@ void TestWaitingFile::otherOpenDialogsStartEmpty() {
     fx().form.openWithFile(fx().path("in.kr5"));
     fx().form.Text2()->setText("k");
 
-    fx().click(2); // encrypt a text file: its own dialog, with an empty name
-    fx().click(4); // save the text: cancelled in its save dialog
+    fx().click(CommandButton::EncryptTextFile); // encrypt a text file: its own dialog, with an empty name
+    fx().click(CommandButton::SaveText);        // save the text: cancelled in its save dialog
     QCOMPARE(fx().dialogLog(), (QStringList{WindowFixture::expectedDialog("open", Filters::text),
                                             WindowFixture::expectedDialog("save", Filters::text)}));
-    QCOMPARE(fx().form.waitingFile().command(), 3);
+    QCOMPARE(fx().form.waitingFile().command(), CommandButton::DecryptFile);
     QCOMPARE(fx().commonDialog.nextOpenSelection(), QString());
 
-    fx().click(3);
+    fx().click(CommandButton::DecryptFile);
     QCOMPARE(fx().dialogLog().last().section('|', 0, 1), "open|" + fx().path("in.kr5"));
 }
 
@@ -156,14 +162,14 @@ void TestWaitingFile::fileWaitsUntilItsDialogIsShown() {
     fx().write("in.kr5", hiWithK);
     fx().form.openWithFile(fx().path("in.kr5"));
 
-    fx().click(3); // no keyword: refused before any dialog
+    fx().click(CommandButton::DecryptFile); // no keyword: refused before any dialog
     QCOMPARE(fx().messageLog(), QStringList{"Attention|OK|A keyword must be entered first!"});
     QCOMPARE(fx().dialogLog(), QStringList());
-    QCOMPARE(fx().form.waitingFile().command(), 3);
+    QCOMPARE(fx().form.waitingFile().command(), CommandButton::DecryptFile);
     QCOMPARE(fx().commonDialog.nextOpenSelection(), QString()); // not left for another command's dialog
 
     fx().form.Text2()->setText("k");
-    fx().click(3);
+    fx().click(CommandButton::DecryptFile);
     QCOMPARE(fx().dialogLog().size(), 1);
     QCOMPARE(fx().dialogLog().first().section('|', 0, 1), "open|" + fx().path("in.kr5"));
 }
@@ -172,7 +178,7 @@ void TestWaitingFile::decryptsTheWaitingFileAsAlways() {
     fx().prepareFileRun("in.kr5", hiWithK, "k", {"ok"}, {"in.kr5", "out.txt"});
     fx().form.openWithFile(fx().path("in.kr5"));
 
-    fx().click(3);
+    fx().click(CommandButton::DecryptFile);
 
     QCOMPARE(fx().messageLog(), (QStringList{Prompt::decryptQuestion, Prompt::finishedDecryption, Prompt::saved}));
     QCOMPARE(fx().read("out.txt"), QByteArray("Hi\r\n\r\n"));
@@ -188,8 +194,9 @@ void TestWaitingFile::droppedFile_data() {
     QTest::addColumn<int>("command");
 
     for (const char* target : {"Form1", "Text1", "Text2"}) {
-        QTest::addRow("encrypted file on %s", target) << target << "in.kr5" << hiWithK << 3;
-        QTest::addRow("text file on %s", target) << target << "notes.txt" << plainText << 2;
+        QTest::addRow("encrypted file on %s", target) << target << "in.kr5" << hiWithK << CommandButton::DecryptFile;
+        QTest::addRow("text file on %s", target)
+            << target << "notes.txt" << plainText << CommandButton::EncryptTextFile;
     }
 }
 
@@ -216,8 +223,8 @@ void TestWaitingFile::droppedFile() {
     QCOMPARE(fx().form.waitingFile().path(), fx().path(name));
     QCOMPARE(fx().form.waitingFile().command(), command);
     QCOMPARE(description(command), waitingDescription(command, name));
-    if (command == 3)
-        QCOMPARE(description(2), ownDescription(2)); // the earlier file no longer waits
+    if (command == CommandButton::DecryptFile) // the earlier file no longer waits
+        QCOMPARE(description(CommandButton::EncryptTextFile), ownDescription(CommandButton::EncryptTextFile));
     QCOMPARE(fx().form.Text1()->toPlainText(), QString("old"));
     QCOMPARE(fx().form.Text2()->text(), QString("k"));
 
@@ -253,7 +260,7 @@ void TestWaitingFile::otherDropsAreNotTaken() {
         data.setText(text);
 
     QVERIFY(!drop(&fx().form, data));
-    QCOMPARE(fx().form.waitingFile().command(), 0);
+    QCOMPARE(fx().form.waitingFile().command(), CommandButton::None);
     QCOMPARE(FileDropFilter::droppedFile(&data), QString());
 }
 
@@ -269,13 +276,14 @@ void TestWaitingFile::noDropWhileACommandRuns() {
     });
     fx().form.Text1()->setPlainText("old");
 
-    fx().click(2); // no keyword: the message box is open while the file arrives (user input is held back)
+    // No keyword: the message box is open while the file arrives (user input is held back).
+    fx().click(CommandButton::EncryptTextFile);
 
     QVERIFY(!taken);
     QCOMPARE(text1, QString("old")); // and its name is not pasted into the text box either
-    QCOMPARE(fx().form.waitingFile().command(), 0);
+    QCOMPARE(fx().form.waitingFile().command(), CommandButton::None);
     QVERIFY(drop(fx().form.Text1()->viewport(), data));
-    QCOMPARE(fx().form.waitingFile().command(), 3);
+    QCOMPARE(fx().form.waitingFile().command(), CommandButton::DecryptFile);
 }
 
 QTEST_MAIN(TestWaitingFile)

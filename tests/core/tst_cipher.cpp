@@ -270,6 +270,8 @@ void TestCipher::decodeText_data() {
     QTest::newRow("above 255 first appends nothing") << Text("999,398,") << a << false << bytes({1}) << qint64(8);
     QTest::newRow("above 255 repeats the last")
         << Text("398,999,399,653,") << a << false << bytes({1, 1, 2, 2}) << qint64(16);
+    // Code 0 is a character like any other, not the absence of one.
+    QTest::newRow("above 255 repeats a last code 0") << Text("397,999,") << a << false << bytes({0, 0}) << qint64(8);
     QTest::newRow("largest code") << Text("652,") << a << false << bytes({255}) << qint64(4);
     QTest::newRow("huge but finite") << Text("1") + Text(38, '0') + "," << a << false << Text() << qint64(40);
     QTest::newRow("digits after last comma dropped") << Text("398,12") << a << false << bytes({1}) << qint64(6);

@@ -1,5 +1,6 @@
 // Disks that fill up and files that vanish: the engine must fail cleanly and never lose a file that was there.
 #include "EncryptedFile.h"
+#include "EncryptedFileBytes.h"
 #include "Failure.h"
 #include "TextFile.h"
 #include "TinyDisk.h"
@@ -11,7 +12,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <cstring>
 #include <memory>
 #include <unistd.h>
 
@@ -83,7 +83,7 @@ private slots:
         }
 
         // Both writers add 2 bytes of line end to the text; the encrypted one also the signature line and quotes.
-        const qint64 overhead = writer == Writer::Encrypted ? qint64(std::strlen(SignatureLine)) + 8 : 2;
+        const qint64 overhead = writer == Writer::Encrypted ? encryptedFile({}).size() : 2;
         const qint64 room = QStorageInfo(disk.path()).bytesAvailable();
         QVERIFY(room > 0);
         const Text tooBig(room + excess - overhead, '7');
@@ -142,7 +142,7 @@ private slots:
             // A valid file of each kind, so that only the fault can make the read fail.
             QFile file(path);
             QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(QByteArray("\"") + SignatureLine + "\"\r\n\"301,\"\r\n");
+            file.write(encryptedFile("301,"));
         }
 
         if (fault == "vanished") {

@@ -51,6 +51,8 @@ void PrintCommand::run() {
             m_context.setMousePointer(BusyPointer::Default);
             MessagePrompt::tell(m_context.messageBox(), QStringLiteral("Printing complete!"),
                                 MessagePrompt::AttentionMark);
+            // Set again on purpose after the message: the user gets the normal pointer back whatever happened
+            // while the message box was open.
             m_context.setMousePointer(BusyPointer::Default);
         },
         cleanUp);

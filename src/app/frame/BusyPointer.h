@@ -6,10 +6,10 @@
 #include <optional>
 #include <vector>
 
-// The main window's mouse pointer: 11 shows the hourglass over the window and every control in it, 0 the
-// normal pointer. Message boxes and dialogs are windows of their own and keep the ordinary arrow, so the user
-// answers them with the pointer they expect. Setting 11 twice changes nothing, so a single 0 always brings
-// the normal pointer back.
+// The main window's mouse pointer: Hourglass shows the hourglass over the window and every control in it,
+// Default the normal pointer. Message boxes and dialogs are windows of their own and keep the ordinary arrow, so
+// the user answers them with the pointer they expect. Setting Hourglass twice changes nothing, so a single
+// Default always brings the normal pointer back.
 class BusyPointer {
 public:
     static constexpr int Default = 0;

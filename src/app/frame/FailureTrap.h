@@ -13,7 +13,6 @@ public:
 
     // Sets CancelError of the common dialog, then arms the trap. Arming twice changes nothing.
     void arm();
-    bool isArmed() const { return m_armed; }
 
     // Runs `steps`; a Failure after arm() runs `cleanUp` instead of the rest. Returns false when it did.
     bool run(const std::function<void()>& steps, const std::function<void()>& cleanUp);

@@ -5,13 +5,27 @@
 #include "CommandContext.h"
 #include "ProgressBarDisplay.h"
 
-class Form1;
+#include <functional>
+
+class QLineEdit;
+class QPlainTextEdit;
+class QProgressBar;
+class QWidget;
 
 // The main window as its commands see it: its boxes' contents, its pointer and its bar, and the services it was
-// given.
+// given. It holds the few widgets and window actions it needs, not the window, so the window can own it.
 class MainWindowContext : public CommandContext {
 public:
-    MainWindowContext(Form1& window, MessageBoxService& messageBox, CommonDialog& commonDialog, Printer& printer);
+    struct Window {
+        QWidget& window; // the pointer shows over it and every control in it
+        QPlainTextEdit& text;
+        QLineEdit& keyword;
+        QProgressBar& bar;
+        std::function<void()> showInstructions;
+        std::function<void()> quitProgram;
+    };
+
+    MainWindowContext(Window window, MessageBoxService& messageBox, CommonDialog& commonDialog, Printer& printer);
 
     Text text() const override;
     void setText(const Text& text) override;
@@ -29,10 +43,11 @@ public:
     void showInstructions() override;
     void quitProgram() override;
 
+    // What the pointer shows; only tests and benchmarks ask, commands set it and never read it back.
     int mousePointer() const { return m_pointer.value(); }
 
 private:
-    Form1& m_window;
+    Window m_window;
     MessageBoxService& m_messageBox;
     CommonDialog& m_commonDialog;
     Printer& m_printer;

@@ -2,6 +2,7 @@
 
 #include "AppIcon.h"
 #include "ClearCommand.h"
+#include "CommandButton.h"
 #include "CommandRunner.h"
 #include "DecryptFileCommand.h"
 #include "EncryptTextFileCommand.h"
@@ -26,43 +27,71 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <array>
-#include <functional>
 
 namespace {
 
 const QString Caption = QStringLiteral("Krelvo 5.0  by Krelvo Software Company");
 
+template <typename Command> void runCommand(CommandContext& context) {
+    Command(context).run();
+}
+
+// One button as designed: where it sits (in twips), what it says and what it does.
 struct ButtonDesign {
     int number;
     const char* caption;
     QRect twips;
     const char* toolTip;
+    void (*command)(CommandContext& context);
 };
 
 // In tab order.
-const std::array<ButtonDesign, 9> ButtonDesigns = {{
-    {1,
+const std::array<ButtonDesign, CommandButton::Count> ButtonDesigns = {{
+    {CommandButton::EncryptTypedText,
      "Encrypt text typed in window above",
      {120, 4440, 2895, 495},
-     "Click here to encrypt the typed in or pasted in text above."},
-    {2, "Load and encrypt a *.txt file", {120, 5040, 2895, 495}, "Select a text file to encrypt"},
-    {3,
+     "Click here to encrypt the typed in or pasted in text above.",
+     runCommand<EncryptTypedTextCommand>},
+    {CommandButton::EncryptTextFile,
+     "Load and encrypt a *.txt file",
+     {120, 5040, 2895, 495},
+     "Select a text file to encrypt",
+     runCommand<EncryptTextFileCommand>},
+    {CommandButton::DecryptFile,
      "Load and decrypt a *.kr5 file",
      {120, 5640, 2895, 495},
-     "Select a file previously created by Krelvo5 to decrypt.  "},
-    {4,
+     "Select a file previously created by Krelvo5 to decrypt.  ",
+     runCommand<DecryptFileCommand>},
+    {CommandButton::SaveText,
      "Save the above text in a .txt file",
      {3120, 5040, 2895, 495},
-     "Saves the text in the above text box into a text file."},
-    {5, "Print the text above", {3120, 4440, 2415, 495}, "Prints the above text box."},
-    {6, "Clear the both text boxes", {3120, 5640, 2895, 495}, "Clears the above text box and the keyword box."},
-    {7, "Instructions and more!", {6120, 4440, 2895, 495}, "How to use the program"},
-    {8, "Exit", {6120, 5040, 2895, 495}, "Exit the program."},
-    {9,
+     "Saves the text in the above text box into a text file.",
+     runCommand<SaveTextCommand>},
+    {CommandButton::Print,
+     "Print the text above",
+     {3120, 4440, 2415, 495},
+     "Prints the above text box.",
+     runCommand<PrintCommand>},
+    {CommandButton::Clear,
+     "Clear the both text boxes",
+     {3120, 5640, 2895, 495},
+     "Clears the above text box and the keyword box.",
+     runCommand<ClearCommand>},
+    {CommandButton::ShowInstructions,
+     "Instructions and more!",
+     {6120, 4440, 2895, 495},
+     "How to use the program",
+     runCommand<ShowInstructionsCommand>},
+    {CommandButton::Exit, "Exit", {6120, 5040, 2895, 495}, "Exit the program.", runCommand<ExitCommand>},
+    {CommandButton::Reformat,
      "R",
      {5640, 4440, 375, 495},
-     "Reformats the text above so that when printing it won't print off the side of the page (on some printers)."},
+     "Reformats the text above so that when printing it won't print off the side of the page (on some printers).",
+     runCommand<ReformatCommand>},
 }};
+
+// The keyboard reaches the keyword box between these two buttons.
+constexpr int KeywordBoxAfter = CommandButton::Print;
 
 struct LabelDesign {
     int number;
@@ -79,8 +108,78 @@ const std::array<LabelDesign, 4> LabelDesigns = {{
     {4, "", {120, 0, 9015, 255}},
 }};
 
-template <typename Command> std::function<void(CommandContext&)> commandOf() {
-    return [](CommandContext& context) { Command(context).run(); };
+QLabel* buildLabel(const LabelDesign& design, QWidget* window) {
+    auto* label = new QLabel(QString::fromLatin1(design.caption), window);
+    label->setObjectName(QStringLiteral("Label%1").arg(design.number));
+    label->setGeometry(WindowPlacement::fromTwips(design.twips));
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->setTextFormat(Qt::PlainText);
+    label->setFocusPolicy(Qt::NoFocus);
+    return label;
+}
+
+QPlainTextEdit* buildText1(QWidget* window) {
+    auto* text1 = new QPlainTextEdit(window);
+    text1->setObjectName(QStringLiteral("Text1"));
+    text1->setGeometry(WindowPlacement::fromTwips(QRect(120, 480, 8895, 3495)));
+    text1->setFont(WindowPlacement::textBoxFont());
+    text1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    text1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    text1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    text1->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    text1->setTabChangesFocus(true);
+    text1->setToolTip(QStringLiteral("Type in or paste in text you would like to encrypt.  Limit 30000 characters.  "
+                                     "Also displays all or part of file you may be encrypting."));
+    text1->setAccessibleName(QStringLiteral("Text"));
+    text1->setAccessibleDescription(text1->toolTip());
+    return text1;
+}
+
+QProgressBar* buildProgressBar1(QWidget* window) {
+    auto* bar = new QProgressBar(window);
+    bar->setObjectName(QStringLiteral("ProgressBar1"));
+    bar->setGeometry(WindowPlacement::fromTwips(QRect(960, 4080, 8055, 255)));
+    bar->setFocusPolicy(Qt::NoFocus);
+    bar->setToolTip(
+        QStringLiteral("Show the progress of the program.  Long files take a long time to encrypt or decrypt."));
+    bar->setAccessibleName(QStringLiteral("Progress"));
+    bar->setAccessibleDescription(bar->toolTip());
+    bar->setValue(0);
+    return bar;
+}
+
+QPushButton* buildButton(const ButtonDesign& design, QWidget* window) {
+    auto* button = new QPushButton(QString::fromLatin1(design.caption), window);
+    button->setObjectName(QStringLiteral("Command%1").arg(design.number));
+    button->setGeometry(WindowPlacement::fromTwips(design.twips));
+    button->setToolTip(QString::fromLatin1(design.toolTip));
+    // Screen readers say the caption and, asked for more, what the tool tip says.
+    button->setAccessibleName(button->text());
+    button->setAccessibleDescription(button->toolTip());
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    return button;
+}
+
+KeywordEdit* buildText2(QWidget* window) {
+    auto* text2 = new KeywordEdit(window);
+    text2->setObjectName(QStringLiteral("Text2"));
+    text2->setGeometry(WindowPlacement::fromTwips(QRect(6120, 5880, 2895, 285)));
+    text2->setToolTip(QStringLiteral("Choose a unique keyword to encrypt/decrypt your text.  The longer the better."));
+    text2->setAccessibleName(QStringLiteral("Keyword"));
+    text2->setAccessibleDescription(text2->toolTip());
+    return text2;
+}
+
+// The widget, then the controls inside it that the keyboard stops at (the keyword box's show/hide toggle):
+// moving a widget in the tab order leaves its children where they were.
+QList<QWidget*> tabStopsOf(QWidget* widget) {
+    QList<QWidget*> stops{widget};
+    for (QWidget* child : widget->findChildren<QWidget*>()) {
+        if (child->focusPolicy() & Qt::TabFocus)
+            stops.append(child);
+    }
+    return stops;
 }
 
 } // namespace
@@ -89,7 +188,7 @@ struct Form1::Controls {
     QPlainTextEdit* text1 = nullptr;
     KeywordEdit* text2 = nullptr;
     QProgressBar* progressBar1 = nullptr;
-    std::array<QPushButton*, 9> commands{};
+    std::array<QPushButton*, CommandButton::Count> commands{};
     std::array<QLabel*, 4> labels{};
 
     std::unique_ptr<MainWindowContext> context;
@@ -102,106 +201,80 @@ Form1::Form1(MessageBoxService& messageBox, CommonDialog& commonDialog, Printer&
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       m_controls(std::make_unique<Controls>()) {
-    Controls& c = *m_controls;
+    setUpWindow();
+    buildControls();
+    orderTabStops();
+    // Every control exists from here on, with its caption, place and font.
+    connectCommands(messageBox, commonDialog, printer);
+    acceptDroppedFiles();
+    m_controls->text1->setFocus();
+    WindowPlacement::centreOnScreen(*this);
+}
+
+void Form1::setUpWindow() {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(Caption);
     setWindowIcon(AppIcon::icon());
     setFont(WindowPlacement::defaultFont());
     setFixedSize(WindowPlacement::fromTwips(9165), WindowPlacement::fromTwips(6210));
+}
 
-    for (const LabelDesign& design : LabelDesigns) {
-        auto* label = new QLabel(QString::fromLatin1(design.caption), this);
-        label->setObjectName(QStringLiteral("Label%1").arg(design.number));
-        label->setGeometry(WindowPlacement::fromTwips(design.twips));
-        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        label->setTextFormat(Qt::PlainText);
-        label->setFocusPolicy(Qt::NoFocus);
-        c.labels[design.number - 1] = label;
-    }
+void Form1::buildControls() {
+    Controls& c = *m_controls;
+    for (const LabelDesign& design : LabelDesigns)
+        c.labels[design.number - 1] = buildLabel(design, this);
+    c.text1 = buildText1(this);
+    c.progressBar1 = buildProgressBar1(this);
+    for (const ButtonDesign& design : ButtonDesigns)
+        c.commands[design.number - 1] = buildButton(design, this);
+    c.text2 = buildText2(this);
+    // Screen readers list the controls in stacking order: the keyword box where the keyboard reaches it.
+    c.text2->stackUnder(command(KeywordBoxAfter + 1));
+}
 
-    c.text1 = new QPlainTextEdit(this);
-    c.text1->setObjectName(QStringLiteral("Text1"));
-    c.text1->setGeometry(WindowPlacement::fromTwips(QRect(120, 480, 8895, 3495)));
-    c.text1->setFont(WindowPlacement::textBoxFont());
-    c.text1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    c.text1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    c.text1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    c.text1->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    c.text1->setTabChangesFocus(true);
-    c.text1->setToolTip(QStringLiteral("Type in or paste in text you would like to encrypt.  Limit 30000 characters.  "
-                                       "Also displays all or part of file you may be encrypting."));
-    c.text1->setAccessibleName(QStringLiteral("Text"));
-    c.text1->setAccessibleDescription(c.text1->toolTip());
-
-    c.progressBar1 = new QProgressBar(this);
-    c.progressBar1->setObjectName(QStringLiteral("ProgressBar1"));
-    c.progressBar1->setGeometry(WindowPlacement::fromTwips(QRect(960, 4080, 8055, 255)));
-    c.progressBar1->setFocusPolicy(Qt::NoFocus);
-    c.progressBar1->setToolTip(
-        QStringLiteral("Show the progress of the program.  Long files take a long time to encrypt or decrypt."));
-    c.progressBar1->setAccessibleName(QStringLiteral("Progress"));
-    c.progressBar1->setAccessibleDescription(c.progressBar1->toolTip());
-    c.progressBar1->setValue(0);
-
-    const std::array<std::function<void(CommandContext&)>, 9> commands = {
-        commandOf<EncryptTypedTextCommand>(),
-        commandOf<EncryptTextFileCommand>(),
-        commandOf<DecryptFileCommand>(),
-        commandOf<SaveTextCommand>(),
-        commandOf<PrintCommand>(),
-        commandOf<ClearCommand>(),
-        commandOf<ShowInstructionsCommand>(),
-        commandOf<ExitCommand>(),
-        commandOf<ReformatCommand>(),
+void Form1::orderTabStops() {
+    QWidget* previous = m_controls->text1;
+    const auto follow = [&previous](QWidget* next) {
+        QWidget::setTabOrder(previous, next);
+        previous = next;
     };
-    QWidget* previous = c.text1;
     for (const ButtonDesign& design : ButtonDesigns) {
-        auto* button = new QPushButton(QString::fromLatin1(design.caption), this);
-        button->setObjectName(QStringLiteral("Command%1").arg(design.number));
-        button->setGeometry(WindowPlacement::fromTwips(design.twips));
-        button->setToolTip(QString::fromLatin1(design.toolTip));
-        // Screen readers say the caption and, asked for more, what the tool tip says.
-        button->setAccessibleName(button->text());
-        button->setAccessibleDescription(button->toolTip());
-        button->setAutoDefault(false);
-        button->setDefault(false);
-        const std::function<void(CommandContext&)> command = commands[design.number - 1];
-        connect(button, &QPushButton::clicked, this, [this, command, number = design.number] {
-            m_controls->runner->run([this, command, number] {
-                m_controls->waitingFile->run(number, [this, command] { command(*m_controls->context); });
-            });
-        });
-        c.commands[design.number - 1] = button;
-        setTabOrder(previous, button);
-        previous = button;
-        if (design.number == 5) {
-            c.text2 = new KeywordEdit(this);
-            c.text2->setObjectName(QStringLiteral("Text2"));
-            c.text2->setGeometry(WindowPlacement::fromTwips(QRect(6120, 5880, 2895, 285)));
-            c.text2->setToolTip(
-                QStringLiteral("Choose a unique keyword to encrypt/decrypt your text.  The longer the better."));
-            c.text2->setAccessibleName(QStringLiteral("Keyword"));
-            c.text2->setAccessibleDescription(c.text2->toolTip());
-            setTabOrder(previous, c.text2);
-            previous = c.text2;
+        follow(command(design.number));
+        if (design.number == KeywordBoxAfter) {
+            for (QWidget* stop : tabStopsOf(m_controls->text2))
+                follow(stop);
         }
     }
+}
 
-    c.context = std::make_unique<MainWindowContext>(*this, messageBox, commonDialog, printer);
+void Form1::connectCommands(MessageBoxService& messageBox, CommonDialog& commonDialog, Printer& printer) {
+    Controls& c = *m_controls;
+    c.context = std::make_unique<MainWindowContext>(
+        MainWindowContext::Window{*this, *c.text1, *c.text2, *c.progressBar1, [this] { showInstructions(); },
+                                  [this] { quitProgram(); }},
+        messageBox, commonDialog, printer);
     c.runner = std::make_unique<CommandRunner>(*c.context, [this](const QWidget* window) {
         return window == this || (m_controls->form2 && window == m_controls->form2.get());
     });
-
     c.waitingFile = std::make_unique<WaitingFile>(commonDialog, [this](int number) { return command(number); });
+    for (const ButtonDesign& design : ButtonDesigns) {
+        connect(command(design.number), &QPushButton::clicked, this,
+                [this, number = design.number, run = design.command] { runButton(number, run); });
+    }
+}
+
+void Form1::runButton(int number, Command action) {
+    m_controls->runner->run([&] { m_controls->waitingFile->run(number, [&] { action(*m_controls->context); }); });
+}
+
+void Form1::acceptDroppedFiles() {
+    Controls& c = *m_controls;
     auto* drops = new FileDropFilter([this] { return !m_controls->runner->isRunning(); },
                                      [this](const QString& path) { openWithFile(path); }, this);
     setAcceptDrops(true);
     for (QObject* target :
          {static_cast<QObject*>(this), static_cast<QObject*>(c.text1->viewport()), static_cast<QObject*>(c.text2)})
         target->installEventFilter(drops);
-
-    c.text1->setFocus();
-    WindowPlacement::centreOnScreen(*this);
 }
 
 Form1::~Form1() {
@@ -223,7 +296,7 @@ QProgressBar* Form1::ProgressBar1() const {
 }
 
 QPushButton* Form1::command(int number) const {
-    Q_ASSERT(number >= 1 && number <= 9);
+    Q_ASSERT(number >= 1 && number <= CommandButton::Count);
     return m_controls->commands[number - 1];
 }
 
@@ -254,10 +327,6 @@ Form2& Form1::form2() {
         m_controls->form2 = std::make_unique<Form2>(*this);
     }
     return *m_controls->form2;
-}
-
-bool Form1::isForm2Created() const {
-    return m_controls->form2 != nullptr;
 }
 
 void Form1::showInstructions() {

@@ -8,6 +8,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
+class CommandContext;
 class CommandRunner;
 class CommonDialog;
 class Form2;
@@ -24,22 +25,23 @@ public:
     Form1(MessageBoxService& messageBox, CommonDialog& commonDialog, Printer& printer, QWidget* parent = nullptr);
     ~Form1() override;
 
+    // The controls by name. Outside the window, tests and benchmarks use them to drive it as a user would.
     QPlainTextEdit* Text1() const;
     QLineEdit* Text2() const;
     QProgressBar* ProgressBar1() const;
-    QPushButton* command(int number) const; // Command1 .. Command9
+    QPushButton* command(int number) const; // Command1 .. Command9, numbered as CommandButton names them
     QLabel* label(int number) const;        // Label1 .. Label4
 
+    // The window as commands see it, and what runs them; outside the window only tests and benchmarks use them.
     MainWindowContext& context();
     CommandRunner& commandRunner();
 
     // Gets the window ready for a file, as when the program is started with it or the file is dropped onto the
     // window: the keyword box takes the focus, and the button that handles the file waits for it.
     void openWithFile(const QString& path);
-    const WaitingFile& waitingFile() const;
+    const WaitingFile& waitingFile() const; // for tests
 
-    Form2& form2(); // the instructions window, loaded on first use
-    bool isForm2Created() const;
+    Form2& form2(); // the instructions window, made on first use
     void showInstructions();
 
     // Ends the program: both windows close and the event loop stops. Inside a command this happens as soon
@@ -50,6 +52,16 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    using Command = void (*)(CommandContext& context);
+
+    void setUpWindow();
+    void buildControls();
+    void orderTabStops();
+    void connectCommands(MessageBoxService& messageBox, CommonDialog& commonDialog, Printer& printer);
+    void acceptDroppedFiles();
+    // What a click on button `number` does: `action` runs alone (the runner), is offered the waiting file when
+    // that file is this button's, and sees the window through the context.
+    void runButton(int number, Command action);
     void endProgram();
 
     struct Controls;

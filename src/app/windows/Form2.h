@@ -14,11 +14,10 @@ public:
     explicit Form2(QWidget& mainWindow);
     ~Form2() override;
 
+    // The controls, for tests.
     QPlainTextEdit* Text1() const { return m_text1; }
     QPushButton* Command1() const { return m_command1; }
 
-    // True once the window has been shown and its text filled.
-    bool isLoaded() const { return m_loaded; }
     // Lets the next close event through; used when the program ends.
     void allowClose() { m_closeAllowed = true; }
 

@@ -1,6 +1,7 @@
 #include "KeywordEdit.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -9,8 +10,9 @@
 
 namespace {
 
-// An eye, open or struck through, drawn here so that no icon theme is needed.
-QIcon eyeIcon(bool struck) {
+// An eye, open or struck through, drawn here so that no icon theme is needed. The button QLineEdit makes for
+// an action draws nothing but the icon, so a ring in the icon shows that the button has the focus.
+QIcon eyeIcon(bool struck, const QColor& focusRing) {
     const int size = 32;
     QPixmap pixmap(size, size);
     pixmap.fill(Qt::transparent);
@@ -30,6 +32,11 @@ QIcon eyeIcon(bool struck) {
         painter.setPen(pen);
         painter.drawLine(QPointF(5, 27), QPointF(27, 5));
     }
+    if (focusRing.isValid()) {
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(focusRing, 2.5));
+        painter.drawRoundedRect(QRectF(1.25, 1.25, size - 2.5, size - 2.5), 5, 5);
+    }
     return QIcon(pixmap);
 }
 
@@ -41,8 +48,21 @@ KeywordEdit::KeywordEdit(QWidget* parent) : QLineEdit(parent), m_show(new QActio
     m_show->setObjectName(QStringLiteral("showKeyword"));
     m_show->setCheckable(true);
     addAction(m_show, QLineEdit::TrailingPosition);
+    if (QToolButton* button = showButton()) {
+        button->setObjectName(QStringLiteral("showKeywordButton"));
+        button->setFocusPolicy(Qt::TabFocus);
+        button->installEventFilter(this);
+    }
     connect(m_show, &QAction::toggled, this, &KeywordEdit::setShown);
     setShown(false);
+}
+
+bool KeywordEdit::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
+        if (watched == showButton())
+            updateIcon();
+    }
+    return QLineEdit::eventFilter(watched, event);
 }
 
 QToolButton* KeywordEdit::showButton() const {
@@ -57,7 +77,7 @@ void KeywordEdit::setShown(bool shown) {
     setEchoMode(shown ? QLineEdit::Normal : QLineEdit::Password);
     // Shown or not, the keyword stays out of input-method history and prediction.
     setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
-    m_show->setIcon(eyeIcon(shown));
+    updateIcon();
     m_show->setText(shown ? tr("Hide keyword") : tr("Show keyword"));
     m_show->setToolTip(m_show->text());
     // The button QLineEdit made for the action reads its name from the action's text.
@@ -66,4 +86,10 @@ void KeywordEdit::setShown(bool shown) {
         button->setAccessibleDescription(shown ? tr("The keyword is shown as typed; press to hide it again.")
                                                : tr("The keyword is hidden; press to show it as typed."));
     }
+}
+
+void KeywordEdit::updateIcon() {
+    const QToolButton* button = showButton();
+    const bool focused = button && button->hasFocus();
+    m_show->setIcon(eyeIcon(m_show->isChecked(), focused ? palette().color(QPalette::Highlight) : QColor()));
 }

@@ -12,13 +12,13 @@ WaitingFile::WaitingFile(CommonDialog& dialog, std::function<QPushButton*(int)> 
 
 int WaitingFile::commandFor(const QString& path) {
     if (path.endsWith(QStringLiteral(".kr5"), Qt::CaseInsensitive))
-        return DecryptFileCommand;
+        return CommandButton::DecryptFile;
     // A renamed encrypted file is still known by its first line, as the desktop's file type knows it.
     const QByteArray signature = '"' + QByteArray(SignatureLine) + '"';
     QFile file(path);
     if (file.open(QIODevice::ReadOnly) && file.read(signature.size()) == signature)
-        return DecryptFileCommand;
-    return EncryptFileCommand;
+        return CommandButton::DecryptFile;
+    return CommandButton::EncryptTextFile;
 }
 
 QString WaitingFile::descriptionFor(const QString& path) {
@@ -38,11 +38,11 @@ void WaitingFile::wait(const QString& path) {
 }
 
 void WaitingFile::clear() {
-    if (m_command != 0)
+    if (m_command != CommandButton::None)
         m_button(m_command)->setAccessibleDescription(m_buttonDescription);
     m_buttonDescription.clear();
     m_path.clear();
-    m_command = 0;
+    m_command = CommandButton::None;
 }
 
 void WaitingFile::run(int number, const std::function<void()>& command) {

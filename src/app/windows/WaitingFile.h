@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CommandButton.h"
+
 #include <QString>
 #include <functional>
 
@@ -12,19 +14,18 @@ class QPushButton;
 // open dialog of that button's command starts on it. Once that dialog has been shown, the file no longer waits.
 class WaitingFile {
 public:
-    static constexpr int EncryptFileCommand = 2;
-    static constexpr int DecryptFileCommand = 3;
-
     WaitingFile(CommonDialog& dialog, std::function<QPushButton*(int number)> button);
 
-    // DecryptFileCommand for a file named *.kr5 or starting with the signature line, EncryptFileCommand otherwise.
+    // CommandButton::DecryptFile for a file named *.kr5 or starting with the signature line,
+    // CommandButton::EncryptTextFile otherwise.
     static int commandFor(const QString& path);
     static QString descriptionFor(const QString& path);
 
     // A later file replaces an earlier one.
     void wait(const QString& path);
+    // What waits, for tests.
     const QString& path() const { return m_path; }
-    int command() const { return m_command; } // 0 when no file waits
+    int command() const { return m_command; } // CommandButton::None when no file waits
 
     // Runs the command of button `number`, offering the waiting file to its open dialog if it is that button's.
     void run(int number, const std::function<void()>& command);
@@ -35,6 +36,6 @@ private:
     CommonDialog& m_dialog;
     std::function<QPushButton*(int)> m_button;
     QString m_path;
-    int m_command = 0;
+    int m_command = CommandButton::None;
     QString m_buttonDescription; // the waiting button's own, given back when the file no longer waits
 };

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CommonDialog.h"
-#include "EncryptedFile.h"
+#include "EncryptedFileBytes.h"
 #include "FakeDialogService.h"
 #include "FakeMessageBoxService.h"
 #include "FakePrinter.h"
@@ -139,16 +139,6 @@ struct WindowFixture {
         QCOMPARE(file.write(bytes), bytes.size());
     }
 };
-
-// The signature line of an encrypted file, quoted and ended as the writer leaves it.
-inline QByteArray signatureLine() {
-    return '"' + QByteArray(SignatureLine) + "\"\r\n";
-}
-
-// An encrypted file holding the given cipher list.
-inline QByteArray encryptedFile(const QByteArray& cipherList) {
-    return signatureLine() + '"' + cipherList + "\"\r\n";
-}
 
 namespace Prompt {
 inline const QString encryptQuestion =
