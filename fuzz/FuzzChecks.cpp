@@ -525,7 +525,7 @@ void chunkedEngine(const uint8_t* data, size_t size) {
     std::string wholeFrame;
     require(readInPieces([&] { return 1 + pieces.next(); }, &frame) == expected,
             "the streaming reader differs from ReadEncryptedFile");
-    readInPieces([] { return qint64(1) << 30; }, &wholeFrame);
+    readInPieces([&] { return input.size() + 1; }, &wholeFrame);
     require(frame == wholeFrame, "what the reader learns of the frame depends on the piece sizes");
 }
 
