@@ -84,6 +84,7 @@ void TestDecryptFile::paths_data() {
                                            .pointerAtMessage = {Default}});
     row("signature only", {.file = signatureLine()});
     row("empty file", {.file = QByteArray()});
+    row("list cut short: a truncated file", {.file = signatureLine() + "\"479,512,420,41"});
     row("cancel at the question", {.file = hiWithK,
                                    .messageAnswers = {"cancel"},
                                    .messages = {Prompt::decryptQuestion},

@@ -81,6 +81,8 @@ void TestWaitingFile::commandFor_data() {
         << "odd.txt" << QByteArray("\" WWW.KRELVO.EXAMPLE\"\r\n\"\"") << CommandButton::EncryptTextFile;
     QTest::newRow("signature without its closing quote")
         << "cut.txt" << ('"' + QByteArray(SignatureLine)) << CommandButton::EncryptTextFile;
+    QTest::newRow("signature after blanks, LF line end")
+        << "spaced.txt" << (" \t\"" + QByteArray(SignatureLine) + "\"\n\"479,\"\n") << CommandButton::DecryptFile;
     QTest::newRow("empty file") << "empty" << QByteArray() << CommandButton::EncryptTextFile;
     QTest::newRow("no such file") << "missing.txt" << QByteArray("<none>") << CommandButton::EncryptTextFile;
 }
