@@ -4,12 +4,14 @@
 #include "BusyPointer.h"
 #include "Cipher.h"
 #include "CommandContext.h"
-#include "EncryptedFile.h"
+#include "EncryptedFileDecryption.h"
 #include "FailureTrap.h"
 #include "FileChoice.h"
 #include "MessagePrompt.h"
 #include "PaintedWait.h"
 #include "TextFile.h"
+
+#include <optional>
 
 void DecryptFileCommand::run() {
     MessageBoxService& messageBox = m_context.messageBox();
@@ -32,16 +34,20 @@ void DecryptFileCommand::run() {
         }
         trap.arm();
         const QString source = FileChoice::open(dialog, FileChoice::AnyEncrypted);
-        std::optional<Text> read;
-        PaintedWait::run([&] { read = ReadEncryptedFile(source); });
-        if (read == NotEncrypted) {
+        // Read through once here, where the whole list used to be read: a file that cannot be read, or ends
+        // before or inside its list, still stops the command before anything changes on screen.
+        std::optional<EncryptedFileDecryption> file;
+        bool encrypted = false;
+        PaintedWait::run([&] {
+            file.emplace(source);
+            encrypted = file->scan();
+        });
+        if (!encrypted) {
             MessagePrompt::tell(messageBox,
                                 QStringLiteral("This file is not a KRELVO5 encrypted file or it has been modified!"),
                                 MessagePrompt::AttentionMark);
             return;
         }
-        Text cipherList = std::move(*read);
-        read.reset();
         m_context.setText(Text());
         m_context.setMousePointer(BusyPointer::Hourglass);
         activity.reset();
@@ -51,7 +57,7 @@ void DecryptFileCommand::run() {
                                     QStringLiteral("Click OK to begin decryption (takes a while) or click Cancel"),
                                     MessagePrompt::AttentionMark))
             return;
-        if (cipherList.contains('"')) {
+        if (file->listHoldsQuote()) {
             refuse("You must remove any quotation marks from text you want to decrypt!");
             return;
         }
@@ -59,17 +65,16 @@ void DecryptFileCommand::run() {
             refuse("You must remove any quotation marks from your keyword string!");
             return;
         }
-        if (cipherList.isEmpty()) {
+        if (file->listSize() == 0) {
             refuse("Please load a .KR5 file to decrypt first!.");
             return;
         }
         // The counter is not reset between stretching and decoding: the bar carries on from where it was.
         decoding = true;
-        const StretchedKeyword stretched = StretchKeyword(keyword, cipherList.size(), activity.tenthTicks());
+        const StretchedKeyword stretched = StretchKeyword(keyword, file->listSize(), activity.tenthTicks());
         m_context.setText(Text());
-        const Text decoded = DecodeText(cipherList, stretched, activity.tenthTicks());
-        // Four bytes of list per character: not worth holding while the user picks a name and the text is saved.
-        cipherList = Text();
+        const Text decoded = file->decode(stretched, activity.tenthTicks());
+        file.reset();
         decoding = false;
         m_context.setText(decoded.left(DisplayLimit));
         m_context.setMousePointer(BusyPointer::Default);
