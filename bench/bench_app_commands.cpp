@@ -91,10 +91,13 @@ void engineDecryptFile(const QString& input, const QString& output, ActivityCoun
     EncryptedFileDecryption file(input);
     if (!file.scan())
         qFatal("%s is not an encrypted file", qPrintable(input));
-    counter.reset();
-    const StretchedKeyword keyword = StretchKeyword(Keyword, file.listSize(), counter.tenthTicks());
-    const Text text = file.decode(keyword, counter.tenthTicks());
-    SaveTextFile(output, text);
+    std::optional<Text> text;
+    while (!text) {
+        counter.reset();
+        const StretchedKeyword keyword = StretchKeyword(Keyword, file.listSize(), counter.tenthTicks());
+        text = file.decode(keyword, counter.tenthTicks());
+    }
+    SaveTextFile(output, *text);
 }
 
 // Lines of common words of up to about 72 characters, each ended by CR LF; the same bytes on every machine.

@@ -71,12 +71,19 @@ void DecryptFileCommand::run() {
         }
         // The counter is not reset between stretching and decoding: the bar carries on from where it was.
         decoding = true;
-        const StretchedKeyword stretched = StretchKeyword(keyword, file->listSize(), activity.tenthTicks());
-        m_context.setText(Text());
-        const Text decoded = file->decode(stretched, activity.tenthTicks());
+        std::optional<Text> decoded;
+        while (!decoded) {
+            const StretchedKeyword stretched = StretchKeyword(keyword, file->listSize(), activity.tenthTicks());
+            m_context.setText(Text());
+            decoded = file->decode(stretched, activity.tenthTicks());
+            // Once more with the list's true length, which only a hand-made file can make necessary; the bar
+            // starts again from where the question left it.
+            if (!decoded)
+                activity.reset();
+        }
         file.reset();
         decoding = false;
-        m_context.setText(decoded.left(DisplayLimit));
+        m_context.setText(decoded->left(DisplayLimit));
         m_context.setMousePointer(BusyPointer::Default);
         activity.flush();
         MessagePrompt::tell(messageBox, QStringLiteral("Finished decryption!"), MessagePrompt::AttentionMark);
@@ -85,7 +92,7 @@ void DecryptFileCommand::run() {
 
         trap.arm();
         const QString target = FileChoice::save(dialog, FileChoice::TextFiles);
-        PaintedWait::run([&] { SaveTextFile(target, decoded); });
+        PaintedWait::run([&] { SaveTextFile(target, *decoded); });
         MessagePrompt::tell(messageBox, QStringLiteral("The file has been saved!"), MessagePrompt::AttentionMark);
     };
 

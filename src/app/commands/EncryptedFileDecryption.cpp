@@ -1,6 +1,7 @@
 #include "EncryptedFileDecryption.h"
 
 #include "CipherDecoder.h"
+#include "EncryptedFile.h"
 #include "EncryptedFileReader.h"
 #include "Failure.h"
 #include "LargeBuffer.h"
@@ -8,6 +9,7 @@
 
 #include <QFileInfo>
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -26,7 +28,27 @@ EncryptedFileDecryption::EncryptedFileDecryption(const QString& path) : m_file(p
         throw Failure("cannot open " + path.toStdString() + ": " + m_file.errorString().toStdString());
 }
 
+// Not a signature check of its own (any file that passes one also passes the reader's): a shortcut to the
+// length, for files that begin and end exactly as the writers leave them.
+bool EncryptedFileDecryption::takeSizeFromLayout() {
+    const QByteArray opening = EncryptedFileOpening();
+    const qint64 closingSize = qint64(std::strlen(EncryptedFileClosing));
+    const qint64 size = m_file.size();
+    if (m_file.isSequential() || size < opening.size() + closingSize || m_file.peek(opening.size()) != opening)
+        return false;
+    if (!m_file.seek(size - closingSize))
+        return false;
+    const bool closed = m_file.read(closingSize) == EncryptedFileClosing;
+    if (!m_file.seek(0))
+        throw Failure("cannot read " + m_file.fileName().toStdString() + ": " + m_file.errorString().toStdString());
+    if (closed)
+        m_listSize = size - opening.size() - closingSize;
+    return closed;
+}
+
 bool EncryptedFileDecryption::scan() {
+    if (takeSizeFromLayout())
+        return true;
     EncryptedFileReader reader(m_file);
     if (!reader.readSignature())
         return false;
@@ -41,10 +63,11 @@ bool EncryptedFileDecryption::scan() {
         if (holdList)
             m_heldList.append(piece);
     }
+    m_listSizeRead = true;
     return true;
 }
 
-Text EncryptedFileDecryption::decode(const StretchedKeyword& keyword, const TickOperation& tick) {
+std::optional<Text> EncryptedFileDecryption::decode(const StretchedKeyword& keyword, const TickOperation& tick) {
     CipherDecoder decoder(keyword.keyword(), keyword.length());
     // Every character the decoder makes costs at least four bytes of list; a little more keeps its last block in.
     Text result;
@@ -77,15 +100,43 @@ Text EncryptedFileDecryption::decode(const StretchedKeyword& keyword, const Tick
     if (!reader.readSignature())
         failChanged();
     ReadAhead pieces([&] { return reader.readList(PieceSize); });
+    qint64 read = 0;
+    // Whether the list ends where scan() said; false when it ends earlier and its size came from the layout.
+    const auto endsAsScanned = [&] {
+        if (read == m_listSize)
+            return true;
+        if (read > m_listSize || m_listSizeRead)
+            failChanged();
+        m_listSize = read;
+        m_listSizeRead = true;
+        return false;
+    };
+    const auto nextPiece = [&] {
+        Text piece = pieces.next();
+        read += piece.size();
+        if (read > m_listSize)
+            failChanged();
+        return piece;
+    };
     for (;;) {
-        const Text piece = pieces.next();
+        const Text piece = nextPiece();
         if (piece.isEmpty())
             break;
-        if (ticked + piece.size() > m_listSize)
-            failChanged();
-        take(piece);
+        try {
+            take(piece);
+        } catch (const Failure&) {
+            // The ticks up to the failure only count when they went by the list's true length.
+            if (!m_listSizeRead) {
+                while (!nextPiece().isEmpty()) {
+                }
+                if (!endsAsScanned())
+                    return std::nullopt;
+            }
+            throw;
+        }
     }
-    if (ticked != m_listSize)
-        failChanged();
+    if (!endsAsScanned())
+        return std::nullopt;
+    m_listSizeRead = true;
     return result;
 }
