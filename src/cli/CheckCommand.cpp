@@ -1,14 +1,11 @@
 #include "CheckCommand.h"
 
+#include "CipherDecoder.h"
 #include "CliContext.h"
 #include "CliError.h"
 #include "CommandLine.h"
-#include "EncryptedFileReader.h"
+#include "EncryptedInput.h"
 #include "Failure.h"
-#include "InputSource.h"
-#include "ListChecker.h"
-#include "PastTheEnd.h"
-#include "ProblemText.h"
 
 QString CheckCommand::help() {
     return QStringLiteral("Usage: kr5 check INPUT\n"
@@ -27,37 +24,25 @@ int CheckCommand::run(const QStringList& arguments, CliContext& context) {
         return ExitDone;
     if (parser.positionalArguments().size() != 1)
         throw CliError(ExitUsage, QStringLiteral("check needs one input file (see --help)"));
-    InputSource input(parser.positionalArguments().first(), context);
-    EncryptedFileReader reader(input.device());
-    ListChecker checker;
-    try {
-        if (!reader.readSignature())
-            throw CliError(
-                ExitNotEncrypted,
-                QStringLiteral("%1: not a KRELVO5 encrypted file, or it has been modified").arg(input.name()));
-        for (Text piece = reader.readList(CommandLine::StepSize); !piece.isEmpty();
-             piece = reader.readList(CommandLine::StepSize)) {
-            if (!reader.listIsQuoted() && piece.contains('"'))
-                throw CliError(ExitFailed,
-                               QStringLiteral("%1: the number list contains quotation marks").arg(input.name()));
-            if (!checker.add(piece))
-                throw CliError(ExitFailed, QStringLiteral("%1: number %2 of the list (byte %3) %4")
-                                               .arg(input.name())
-                                               .arg(checker.numbers())
-                                               .arg(checker.position())
-                                               .arg(describeProblem(checker.problem())));
+    EncryptedInput input(parser.positionalArguments().first(), context);
+    // The decoder's own rules for a number, without a keyword.
+    CipherDecoder checker = CipherDecoder::numbersOnly();
+    Text unused;
+    for (;;) {
+        const Text piece = input.next();
+        if (piece.isEmpty())
+            break;
+        try {
+            checker.decode(piece.constData(), piece.size(), unused);
+        } catch (const Failure&) {
+            throw input.numberProblem(checker);
         }
-    } catch (const PastTheEnd&) {
-        throw CliError(ExitFailed, QStringLiteral("%1: ends before its number list").arg(input.name()));
-    } catch (const Failure& failure) {
-        throw CliError(ExitFailed, QStringLiteral("%1: %2").arg(input.name(), QString::fromStdString(failure.what())));
     }
-    QString report =
+    input.finish(checker);
+    const QString report =
         QStringLiteral("%1: a KRELVO5 encrypted file holding %2 characters; its number list is well formed")
             .arg(input.name())
-            .arg(checker.numbers());
-    if (checker.trailing() > 0)
-        report += QStringLiteral(" (%1 bytes after the last comma are ignored)").arg(checker.trailing());
+            .arg(checker.numbersRead());
     CommandLine::print(context.out, report + QLatin1Char('\n'));
     return ExitDone;
 }

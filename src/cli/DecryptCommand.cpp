@@ -4,13 +4,10 @@
 #include "CliContext.h"
 #include "CliError.h"
 #include "CommandLine.h"
-#include "EncryptedFileReader.h"
+#include "EncryptedInput.h"
 #include "Failure.h"
-#include "InputSource.h"
 #include "KeywordSource.h"
 #include "OutputSink.h"
-#include "PastTheEnd.h"
-#include "ProblemText.h"
 #include "ProgressMeter.h"
 #include "StreamOptions.h"
 
@@ -40,18 +37,7 @@ int DecryptCommand::run(const QStringList& arguments, CliContext& context) {
     if (CommandLine::parseOrShowHelp(parser, arguments, context.out, &DecryptCommand::help))
         return ExitDone;
     const StreamOptions options(parser);
-    InputSource input(options.input, context);
-    EncryptedFileReader reader(input.device());
-    try {
-        if (!reader.readSignature())
-            throw CliError(
-                ExitNotEncrypted,
-                QStringLiteral("%1: not a KRELVO5 encrypted file, or it has been modified").arg(input.name()));
-    } catch (const PastTheEnd&) {
-        throw CliError(ExitFailed, QStringLiteral("%1: ends before its number list").arg(input.name()));
-    } catch (const Failure& failure) {
-        throw CliError(ExitFailed, QStringLiteral("%1: %2").arg(input.name(), QString::fromStdString(failure.what())));
-    }
+    EncryptedInput input(options.input, context);
     OutputSink output(options.output, context, QStringLiteral("decrypted text"));
     const Text keyword = KeywordSource::read(parser, context, false);
 
@@ -59,34 +45,20 @@ int DecryptCommand::run(const QStringList& arguments, CliContext& context) {
     Text text;
     ProgressMeter progress(context.err, !options.quiet && context.errIsTerminal, input.size());
     for (;;) {
-        Text piece;
-        try {
-            piece = reader.readList(CommandLine::StepSize);
-        } catch (const PastTheEnd&) {
-            throw CliError(ExitFailed, QStringLiteral("%1: ends before its number list").arg(input.name()));
-        } catch (const Failure& failure) {
-            throw CliError(ExitFailed,
-                           QStringLiteral("%1: %2").arg(input.name(), QString::fromStdString(failure.what())));
-        }
+        const Text piece = input.next(); // let go of before the next step, so that its room is used again
         if (piece.isEmpty())
             break;
-        if (!reader.listIsQuoted() && piece.contains('"'))
-            throw CliError(ExitFailed,
-                           QStringLiteral("%1: the number list contains quotation marks").arg(input.name()));
         text.resize(0);
         try {
             decoder.decode(piece.constData(), piece.size(), text);
         } catch (const Failure&) {
             output.write(text); // what came before the failing number, as any stream tool writes it
-            throw CliError(ExitFailed, QStringLiteral("%1: number %2 of the list (byte %3) %4")
-                                           .arg(input.name())
-                                           .arg(decoder.failedNumber())
-                                           .arg(decoder.failedAt() + 1)
-                                           .arg(describeProblem(decoder.problem())));
+            throw input.numberProblem(decoder);
         }
         output.write(text);
-        progress.update(input.device().pos());
+        progress.update(input.position());
     }
+    input.finish(decoder);
     if (decoder.bytesRead() == 0 && !options.binary)
         throw CliError(ExitFailed, QStringLiteral("%1: the number list is empty: there is nothing to decrypt "
                                                   "(--binary decrypts it to an empty output)")

@@ -3,7 +3,7 @@
 QString describeProblem(CipherDecoder::Problem problem) {
     switch (problem) {
     case CipherDecoder::Problem::BelowZero:
-        return QStringLiteral("decodes to a character code below 0: wrong keyword");
+        return QStringLiteral("decodes to a character code below 0: wrong keyword or damaged file");
     case CipherDecoder::Problem::EmptyNumber:
         return QStringLiteral("is empty (a comma first, or two commas in a row)");
     case CipherDecoder::Problem::NotANumber:

@@ -4,5 +4,5 @@
 
 #include <QString>
 
-// How kr5 words what is wrong with a number of the list, after "number N of the list (byte B) ".
+// How kr5 words what is wrong with a number of the list, after "number N (byte B of the list) ".
 QString describeProblem(CipherDecoder::Problem problem);

@@ -43,6 +43,12 @@ void CipherDecoder::PendingNumber::add(const unsigned char* bytes, qint64 size) 
 
 CipherDecoder::CipherDecoder(const Text& keyword, qint64 numberLimit) : m_keys(keyword), m_limit(numberLimit) {}
 
+CipherDecoder CipherDecoder::numbersOnly() {
+    CipherDecoder decoder(Text(1, '\0'));
+    decoder.m_numbersOnly = true;
+    return decoder;
+}
+
 const char* CipherDecoder::describe(Problem problem) {
     switch (problem) {
     case Problem::None:
@@ -119,6 +125,10 @@ void CipherDecoder::decode(const char* list, qint64 size, Text& out) {
 
 // One decoded number d: a character, the last character once more, or a failure.
 void CipherDecoder::take(double d, qint64 commaPosition) {
+    if (m_numbersOnly) {
+        ++m_count;
+        return;
+    }
     if (d > 255.0) {
         if (m_last >= 0) {
             ensureRoom(1);
@@ -206,6 +216,10 @@ bool CipherDecoder::decodeFastBlock(qint64 begin) {
     }
     if (_mm_movemask_epi8(valid) != 0xFFFF)
         return false;
+    if (m_numbersOnly) {
+        m_count += FastNumbers;
+        return true;
+    }
     const __m128i keys = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_keys.data() + m_keyPos));
     const __m128i offset = _mm_set1_epi16(CipherOffset);
     const __m128i low =
@@ -228,6 +242,10 @@ bool CipherDecoder::decodeFastBlock(qint64 begin) {
         const unsigned char* p = m_in + begin + 4 * n;
         if (!isDigit(p[0]) || !isDigit(p[1]) || !isDigit(p[2]) || p[3] != ',')
             return false;
+    }
+    if (m_numbersOnly) {
+        m_count += FastNumbers;
+        return true;
     }
     bool inside = true;
     for (qint64 n = 0; n < FastNumbers; ++n) {

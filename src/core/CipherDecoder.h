@@ -28,6 +28,10 @@ public:
     // `keyword` is never empty; it repeats for `numberLimit` numbers, and decoding fails at the one after.
     explicit CipherDecoder(const Text& keyword, qint64 numberLimit = Unlimited);
 
+    // A decoder without a keyword that only reads the numbers: the same rules for a number and the same
+    // failures, but no text comes out and no code is too small.
+    static CipherDecoder numbersOnly();
+
     // Decodes the next `size` bytes of the list and appends the characters they complete to `out`. Throws
     // Failure at the first number that cannot be decoded; `out` then holds the characters before it, and every
     // later call throws again.
@@ -37,8 +41,9 @@ public:
     qint64 numbersRead() const { return m_count; }
     // Bytes of the list fed so far.
     qint64 bytesRead() const { return m_base; }
-    // Whether bytes after the last comma are waiting for one (they are dropped if none comes).
+    // Whether bytes after the last comma are waiting for one (they are dropped if none comes), and how many.
     bool hasOpenNumber() const { return m_pending.rawLength > 0; }
+    qint64 openNumberBytes() const { return m_pending.rawLength; }
 
     // After a failure: why, the 1-based number that failed, and the 0-based position of its comma in the list.
     Problem problem() const { return m_problem; }
@@ -73,6 +78,7 @@ private:
 
     KeywordRun m_keys;
     qint64 m_limit;
+    bool m_numbersOnly = false;
     qint64 m_keyPos = 0; // m_count mod K, where the next number's keyword character stands in m_keys
     qint64 m_count = 0;  // numbers read so far: the keyword position of the next one
     qint64 m_base = 0;   // list bytes fed before the current piece

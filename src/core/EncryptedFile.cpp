@@ -1,12 +1,13 @@
 #include "EncryptedFile.h"
 
 #include "AtomicFileWriter.h"
-#include "DelimitedFieldReader.h"
+#include "EncryptedFileReader.h"
 #include "Failure.h"
+#include "LargeBuffer.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <cstring>
+#include <algorithm>
 
 const char* const SignatureLine = " www.krelvo.example";
 
@@ -32,10 +33,24 @@ std::optional<Text> ReadEncryptedFile(const QString& path) {
     if (!file.open(QIODevice::ReadOnly))
         throw Failure("cannot open " + path.toStdString() + ": " + file.errorString().toStdString());
 
-    DelimitedFieldReader reader(file);
-    const qsizetype signatureLength = qsizetype(std::strlen(SignatureLine));
-    const std::optional<Text> first = reader.readShortField(signatureLength);
-    if (!first || *first != QByteArrayView(SignatureLine, signatureLength))
+    EncryptedFileReader reader(file);
+    if (!reader.readSignature())
         return NotEncrypted;
-    return reader.readLastField();
+    // The list is read straight into the buffer it is returned in, sized from what is left of the file.
+    constexpr qint64 MinRoom = 64 * 1024;
+    Text list = LargeBuffer::uninitialized(std::max(MinRoom, file.size() - file.pos()));
+    qint64 length = 0;
+    for (;;) {
+        if (length == list.size()) // the file grew since its size was taken
+            list.resize(list.size() + std::max(MinRoom, list.size() / 2));
+        const qint64 got = reader.readList(list.data() + length, list.size() - length);
+        if (got == 0)
+            break;
+        length += got;
+    }
+    list.truncate(length);
+    // What follows the list (the closing quote, extra lines of a hand-made file) should not stay allocated.
+    if (list.capacity() - list.size() > qsizetype(1) << 20 && list.capacity() / 2 > list.size())
+        list.squeeze();
+    return list;
 }

@@ -21,7 +21,7 @@ inline constexpr std::nullopt_t NotEncrypted = std::nullopt;
 // earlier file of that name stays as it was. Throws Failure.
 void WriteEncryptedFile(const QString& path, const Text& cipherList);
 
-// Returns the cipher list, or NotEncrypted when the first field is not the signature. Throws Failure
-// when the file cannot be read or ends before the cipher list. Fields are read as DelimitedFieldReader
-// describes (blanks around fields, any line end, an unclosed quote running to the end of the file).
+// Returns the cipher list, or NotEncrypted when the first field is not the signature: EncryptedFileReader run
+// to the end of the list, with its field rules. Throws Failure when the file cannot be read or ends before the
+// cipher list (PastTheEnd), or inside the quoted list (CutShort).
 std::optional<Text> ReadEncryptedFile(const QString& path);

@@ -1,6 +1,6 @@
 #include "EncryptedFileReader.h"
 
-#include "DelimitedFieldReader.h"
+#include "CutShort.h"
 #include "EncryptedFile.h"
 #include "Failure.h"
 #include "PastTheEnd.h"
@@ -10,79 +10,234 @@
 
 namespace {
 
+// An unquoted list is read through a chunk of this size. Only hand-made files have one.
+constexpr qint64 ChunkSize = 64 * 1024;
+// Blanks that may be trailing ones are held up to this many; past it they are counted.
+constexpr qint64 HeldBlanksLimit = 64 * 1024;
+
 bool isBlank(char c) {
     return c == ' ' || c == '\t';
 }
 
+bool isLineEnd(char c) {
+    return c == '\r' || c == '\n';
+}
+
 bool isDelimiter(char c) {
-    return c == ',' || c == '\r' || c == '\n';
+    return c == ',' || isLineEnd(c);
 }
 
 } // namespace
 
-bool EncryptedFileReader::readSignature() {
-    const qsizetype signatureLength = qsizetype(std::strlen(SignatureLine));
-    const std::optional<Text> first = DelimitedFieldReader(m_device).readShortField(signatureLength);
-    return first && *first == QByteArrayView(SignatureLine, signatureLength);
+bool EncryptedFileReader::next(char& c) {
+    return m_device.getChar(&c);
 }
 
 void EncryptedFileReader::failRead() {
     throw Failure("cannot read: " + m_device.errorString().toStdString());
 }
 
-void EncryptedFileReader::startList() {
+void EncryptedFileReader::skipPastDelimiter() {
     char c;
-    do {
-        if (!m_device.getChar(&c))
-            throw PastTheEnd();
-    } while (isBlank(c));
-    if (c == '"') {
-        m_state = State::Quoted;
-        m_quoted = true;
-    } else {
-        m_device.ungetChar(c);
-        m_state = State::Unquoted;
+    while (next(c)) {
+        if (c == '\r') {
+            char lineFeed;
+            if (next(lineFeed) && lineFeed != '\n')
+                m_device.ungetChar(lineFeed);
+        }
+        if (isDelimiter(c))
+            return;
     }
 }
 
-Text EncryptedFileReader::readList(qint64 maxSize) {
-    if (m_state == State::BeforeList)
-        startList();
-    while (m_state != State::Done) {
-        m_buffer.resize(maxSize);
-        qint64 got = m_device.read(m_buffer.data(), maxSize);
-        if (got < 0)
-            failRead();
-        if (got == 0) {
-            m_state = State::Done; // an unclosed quote runs to the end of the data; trailing blanks go
-            break;
+bool EncryptedFileReader::readSignature() {
+    const QByteArrayView signature(SignatureLine);
+    char c;
+    do {
+        if (!next(c))
+            throw PastTheEnd();
+    } while (isBlank(c));
+    // The signature starts with a space, which an unquoted field never does: its leading blanks are skipped.
+    if (c != '"')
+        return false;
+    Text value;
+    while (next(c)) {
+        if (c == '"') {
+            skipPastDelimiter();
+            return value == signature;
         }
-        const char* const begin = m_buffer.constData();
-        if (m_state == State::Quoted) {
-            if (const void* quote = std::memchr(begin, '"', size_t(got))) {
-                got = static_cast<const char*>(quote) - begin;
-                m_state = State::Done;
-            }
-            m_buffer.truncate(got);
-            if (got > 0)
-                return m_buffer;
-            continue;
-        }
-        const char* const stop = std::find_if(begin, begin + got, isDelimiter);
-        if (stop != begin + got)
-            m_state = State::Done;
-        const char* kept = stop;
-        while (kept > begin && isBlank(kept[-1]))
-            --kept;
-        if (kept == begin) {
-            if (m_state != State::Done)
-                m_heldBlanks.append(begin, stop - begin);
-            continue;
-        }
-        Text piece = m_heldBlanks;
-        piece.append(begin, kept - begin);
-        m_heldBlanks = m_state == State::Done ? Text() : Text(kept, stop - kept);
-        return piece;
+        if (value.size() == signature.size())
+            return false; // longer than the signature: no need to read it all
+        value.append(c);
     }
-    return Text();
+    if (value == signature)
+        throw CutShort();
+    return false;
+}
+
+void EncryptedFileReader::startList() {
+    char c;
+    do {
+        if (!next(c))
+            throw PastTheEnd();
+    } while (isBlank(c));
+    if (c == '"') {
+        m_quoted = true;
+        m_state = State::Quoted;
+        return;
+    }
+    m_device.ungetChar(c);
+    m_state = State::Unquoted;
+}
+
+Text EncryptedFileReader::readList(qint64 maxSize) {
+    // A piece the caller still holds is left to it; otherwise its room is used again.
+    if (!m_piece.isDetached() || m_piece.capacity() < maxSize)
+        m_piece = Text(maxSize, Qt::Uninitialized);
+    m_piece.resize(maxSize);
+    m_piece.truncate(readList(m_piece.data(), maxSize));
+    return m_piece;
+}
+
+qint64 EncryptedFileReader::readList(char* into, qint64 maxSize) {
+    if (m_state == State::Failed)
+        std::rethrow_exception(m_failure);
+    try {
+        if (m_state == State::BeforeList)
+            startList();
+        if (m_state == State::Quoted)
+            return readQuoted(into, maxSize);
+        if (m_state == State::Unquoted)
+            return readUnquoted(into, maxSize);
+        return 0;
+    } catch (...) {
+        m_state = State::Failed;
+        m_failure = std::current_exception();
+        throw;
+    }
+}
+
+qint64 EncryptedFileReader::readQuoted(char* into, qint64 maxSize) {
+    const qint64 got = m_device.read(into, maxSize);
+    if (got < 0)
+        failRead();
+    if (got == 0)
+        throw CutShort();
+    const void* quote = std::memchr(into, '"', size_t(got));
+    if (!quote) {
+        m_listSize += got;
+        return got;
+    }
+    const qint64 length = static_cast<const char*>(quote) - into;
+    char after;
+    if (length + 1 < got)
+        m_closingQuoteEndsLine = isLineEnd(into[length + 1]);
+    else
+        m_closingQuoteEndsLine = !next(after) || isLineEnd(after);
+    m_state = State::Done;
+    m_listSize += length;
+    return length;
+}
+
+qint64 EncryptedFileReader::readUnquoted(char* into, qint64 maxSize) {
+    for (;;) {
+        if (m_replay > 0)
+            return replayBlanks(into, maxSize);
+        if (m_at == m_chunk.size()) {
+            m_chunkOffset = m_device.pos();
+            if (m_chunk.capacity() < ChunkSize)
+                m_chunk = Text(ChunkSize, Qt::Uninitialized);
+            m_chunk.resize(ChunkSize);
+            const qint64 got = m_device.read(m_chunk.data(), ChunkSize);
+            if (got < 0)
+                failRead();
+            m_chunk.truncate(got);
+            m_at = 0;
+            if (got == 0) {
+                m_state = State::Done; // blanks held at the end of the data were trailing ones
+                return 0;
+            }
+        }
+        const char* const begin = m_chunk.constData();
+        const char* const end = begin + m_chunk.size();
+        const char* const from = begin + m_at;
+
+        if (m_blanks > 0) {
+            const char* const stop = std::find_if_not(from, end, isBlank);
+            holdBlanks(from, stop - from, m_chunkOffset + (from - begin));
+            m_at = stop - begin;
+            if (stop == end)
+                continue;
+            if (isDelimiter(*stop)) {
+                m_state = State::Done; // they were trailing ones
+                return 0;
+            }
+            m_replay = m_blanks; // inside the field after all
+            continue;
+        }
+
+        const char* const stop = std::find_if(from, end, isDelimiter);
+        const char* kept = stop;
+        while (kept > from && isBlank(kept[-1]))
+            --kept;
+        const qint64 length = std::min<qint64>(kept - from, maxSize);
+        std::memcpy(into, from, size_t(length));
+        if (std::memchr(into, '"', size_t(length)))
+            m_holdsQuote = true;
+        m_at += length;
+        m_listSize += length;
+        if (from + length < kept)
+            return length;
+        if (stop != end) {
+            m_state = State::Done; // blanks before the delimiter are trailing ones
+            return length;
+        }
+        holdBlanks(kept, end - kept, m_chunkOffset + (kept - begin));
+        m_at = m_chunk.size();
+        if (length > 0)
+            return length;
+    }
+}
+
+void EncryptedFileReader::holdBlanks(const char* from, qint64 count, qint64 offset) {
+    if (count == 0)
+        return;
+    if (m_blanks == 0)
+        m_blanksOffset = offset;
+    m_blanks += count;
+    if (m_blanks <= HeldBlanksLimit) {
+        if (m_heldBlanks.capacity() < HeldBlanksLimit)
+            m_heldBlanks.reserve(HeldBlanksLimit);
+        m_heldBlanks.append(from, count);
+        return;
+    }
+    if (m_device.isSequential())
+        throw Failure("the cipher list holds a longer run of blanks than can be held");
+    m_heldBlanks = Text(); // read again from the device if they turn out to be inside the field
+}
+
+qint64 EncryptedFileReader::replayBlanks(char* into, qint64 maxSize) {
+    const qint64 done = m_blanks - m_replay;
+    const qint64 length = std::min(m_replay, maxSize);
+    if (m_heldBlanks.size() == m_blanks) {
+        std::memcpy(into, m_heldBlanks.constData() + done, size_t(length));
+    } else {
+        if (done == 0 && !m_device.seek(m_blanksOffset))
+            failRead();
+        for (qint64 got = 0; got < length;) {
+            const qint64 more = m_device.read(into + got, length - got);
+            if (more <= 0)
+                failRead();
+            got += more;
+        }
+    }
+    m_replay -= length;
+    m_listSize += length;
+    if (m_replay == 0) {
+        if (m_heldBlanks.size() != m_blanks && !m_device.seek(m_chunkOffset + m_chunk.size()))
+            failRead();
+        m_blanks = 0;
+        m_heldBlanks.clear();
+    }
+    return length;
 }

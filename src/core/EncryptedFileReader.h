@@ -3,34 +3,79 @@
 #include "Text.h"
 
 #include <QIODevice>
+#include <exception>
 
-// ReadEncryptedFile in pieces, for files of any size: the first field is checked against the signature, then
-// the cipher list comes out a piece at a time, read with the same field rules (blanks before a field skipped,
-// a quoted list running to the next quote or the end of the data, an unquoted one to the next comma or line
-// end with its trailing blanks dropped). What follows the list is never read.
+// Reads an encrypted file from a device, for files of any size: the first field is checked against the
+// signature, then the cipher list comes out a piece at a time. The field rules:
+// - spaces and tabs before a field are skipped; a line end is CR LF, a lone CR or a lone LF;
+// - a quoted field runs to the next double quote (commas, blanks and line ends inside belong to it); after the
+//   closing quote of the signature everything up to and including the next comma or line end is skipped;
+// - an unquoted field runs to the next comma or line end; blanks at its end are dropped;
+// - a quoted field that the data ends inside, before its closing quote, is a file cut short (CutShort);
+// - a field read when nothing but blanks is left is reading past the end (PastTheEnd).
+// What follows the list is not part of it. The reader holds a bounded number of bytes whatever the data holds:
+// a long run of blanks inside an unquoted list, which may turn out to be trailing ones, is counted and read
+// again from the device when it is not (a sequential device fails instead once the run outgrows the bound).
 class EncryptedFileReader {
 public:
     explicit EncryptedFileReader(QIODevice& device) : m_device(device) {}
 
-    // Reads the first field: true when it is the signature. Throws Failure when the data ends before it.
+    // Reads the first field: true when it is the signature. Throws PastTheEnd when the data ends before it,
+    // CutShort when the data ends inside the quoted signature, Failure when the device cannot be read.
     bool readSignature();
 
-    // The next piece of the cipher list, at most `maxSize` bytes; empty at its end. Throws Failure when the
-    // data ends before the list begins or cannot be read. Holding on to a piece costs a copy at the next call.
+    // Writes the next piece of the cipher list, at most `maxSize` (> 0) bytes, to `into` and returns its size;
+    // 0 at the end of the list. Throws PastTheEnd when the data ends before the list begins, CutShort when it
+    // ends inside a quoted list, Failure when the device cannot be read; after a failure every call throws.
+    qint64 readList(char* into, qint64 maxSize);
+    // The same, as a Text; empty at the end of the list. Holding on to a piece costs an allocation at the next
+    // call.
     Text readList(qint64 maxSize);
 
-    // Whether the list stands between quotes, so that it cannot hold one; known once its first piece is read.
+    // Whether the list stands between quotes; known once the first piece is read.
     bool listIsQuoted() const { return m_quoted; }
+    // Whether the list holds a double quote, which only an unquoted one can; known for the pieces read so far.
+    bool listHoldsQuote() const { return m_holdsQuote; }
+    // Bytes of the list handed out so far.
+    qint64 listSize() const { return m_listSize; }
+    // Once a quoted list has ended: whether its closing quote is followed by a line end or the end of the data,
+    // as in every file the tool writes, rather than by more on the same line.
+    bool closingQuoteEndsLine() const { return m_closingQuoteEndsLine; }
+
+    // Bytes the reader holds of its own, for the reader's bound: its buffers, not the caller's.
+    qint64 heldBytes() const { return m_piece.capacity() + m_chunk.capacity() + m_heldBlanks.capacity(); }
 
 private:
-    enum class State { BeforeList, Quoted, Unquoted, Done };
+    enum class State { BeforeList, Quoted, Unquoted, Done, Failed };
 
+    bool next(char& c);
+    void skipPastDelimiter();
     void startList();
+    qint64 readQuoted(char* into, qint64 maxSize);
+    qint64 readUnquoted(char* into, qint64 maxSize);
+    qint64 replayBlanks(char* into, qint64 maxSize);
+    void holdBlanks(const char* from, qint64 count, qint64 offset);
     [[noreturn]] void failRead();
 
     QIODevice& m_device;
     State m_state = State::BeforeList;
     bool m_quoted = false;
-    Text m_buffer;
-    Text m_heldBlanks; // blanks of an unquoted list that may turn out to be trailing ones
+    bool m_holdsQuote = false;
+    bool m_closingQuoteEndsLine = false;
+    qint64 m_listSize = 0;
+    Text m_piece; // what readList(maxSize) hands out
+    std::exception_ptr m_failure;
+
+    // An unquoted list is read through a chunk of the reader's own: [m_at, m_chunk.size()) is not yet scanned,
+    // and m_chunkOffset is the device position of the chunk's first byte.
+    Text m_chunk;
+    qint64 m_at = 0;
+    qint64 m_chunkOffset = 0;
+    // Blanks seen at the end of what was scanned, dropped if the field ends after them. Up to a bound they are
+    // held in m_heldBlanks; past it, only counted, from m_blanksOffset on the device.
+    Text m_heldBlanks;
+    qint64 m_blanks = 0;
+    qint64 m_blanksOffset = 0;
+    // Blanks that turned out to be inside the field, still to be handed out before the rest of the chunk.
+    qint64 m_replay = 0;
 };

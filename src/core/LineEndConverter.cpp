@@ -1,7 +1,7 @@
 #include "LineEndConverter.h"
 
 #include "CpuPaths.h"
-#include "Failure.h"
+#include "PastTheEnd.h"
 
 #include <algorithm>
 #include <cstring>
@@ -33,49 +33,39 @@ const char* findLineEnd(const char* p, const char* end) {
 void LineEndConverter::convert(const char* data, qint64 size, Text& out) {
     if (size == 0)
         return;
-    out.reserve(out.size() + 2 * size + 1);
+    out.reserve(out.size() + 2 * size);
     const char* const end = data + size;
     const char* p = data;
-    const char* run = data; // bytes from here on are copied unchanged
-    if (m_carriageReturnPending) {
-        m_carriageReturnPending = false;
-        out.append("\r\n", 2); // with its LF, or alone: the line ends in CR LF either way
-        if (*p == '\n')
-            ++p;
-        run = p;
-    }
+    if (m_skipLineFeed && *p == '\n')
+        ++p;
+    m_skipLineFeed = false;
+    const char* run = p; // bytes from here on are copied unchanged
     while (p < end) {
         const char* const lineEnd = findLineEnd(p, end);
         if (lineEnd == end)
             break;
-        if (*lineEnd == '\n') {
-            out.append(run, lineEnd - run); // a lone LF: the line gets CR LF instead
-            out.append("\r\n", 2);
-            p = run = lineEnd + 1;
-        } else if (lineEnd + 1 == end) {
-            out.append(run, lineEnd - run); // the next piece tells whether an LF follows this CR
-            m_carriageReturnPending = true;
-            p = run = end;
-        } else if (lineEnd[1] == '\n') {
+        ++m_lines;
+        if (*lineEnd == '\r' && lineEnd + 1 < end && lineEnd[1] == '\n') {
             p = lineEnd + 2; // CR LF stays as it is
-        } else {
-            out.append(run, lineEnd - run); // a lone CR
-            out.append("\r\n", 2);
-            p = run = lineEnd + 1;
+            continue;
         }
+        // A lone LF or CR, or a CR that ends the piece: the line gets CR LF instead.
+        out.append(run, lineEnd - run);
+        out.append("\r\n", 2);
+        m_skipLineFeed = *lineEnd == '\r' && lineEnd + 1 == end;
+        p = run = lineEnd + 1;
     }
     out.append(run, end - run);
-    m_lastByte = end[-1];
+    m_lineOpen = end[-1] != '\r' && end[-1] != '\n';
     m_bytes += size;
 }
 
 void LineEndConverter::finish(Text& out) {
     if (m_bytes == 0)
-        throw Failure("reading past the end of the empty file");
-    if (m_carriageReturnPending) {
-        m_carriageReturnPending = false;
-        out.append("\r\n", 2);
-    } else if (m_lastByte != '\n') {
+        throw PastTheEnd();
+    if (m_lineOpen) {
         out.append("\r\n", 2); // the last line had no line end of its own
+        ++m_lines;
+        m_lineOpen = false;
     }
 }

@@ -3,55 +3,23 @@
 #include "AtomicFileWriter.h"
 #include "Failure.h"
 #include "LargeBuffer.h"
+#include "LineEndConverter.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
-#include <cstring>
 
 namespace {
 
 constexpr qint64 BlockSize = qint64(8) << 20;
+// The smallest block read: when less room than twice this is left, the text grows.
+constexpr qint64 MinBlockSize = 64 * 1024;
 
-// Collects the loaded text in one buffer reserved from the file size. Lines ending in a lone LF or CR grow
-// by a byte each: room for one such line per 8 bytes is reserved up front, so the buffer grows (a copy) only
-// for files of very short lines, and is squeezed to the text's size at the end. It is never left with room
-// for a growth that did not happen.
-class LoadedText {
-public:
-    explicit LoadedText(qint64 fileSize) : m_unread(fileSize) { LargeBuffer::reserve(m_text, roomFor(fileSize)); }
-
-    // Bytes of the file not yet appended, those of the block at hand included: the base for any growth.
-    void setUnread(qint64 bytes) { m_unread = bytes; }
-
-    void append(const char* from, const char* to) {
-        if (to > from) {
-            makeRoom(to - from);
-            m_text.append(from, to - from);
-        }
-    }
-    void append(const char* bytes) {
-        const qint64 length = qint64(std::strlen(bytes));
-        makeRoom(length);
-        m_text.append(bytes, length);
-    }
-
-    Text take() {
-        m_text.squeeze();
-        return std::move(m_text);
-    }
-
-private:
-    static qint64 roomFor(qint64 bytes) { return bytes + bytes / 8 + 2; }
-
-    void makeRoom(qint64 length) {
-        if (m_text.capacity() - m_text.size() < length)
-            LargeBuffer::reserve(m_text, m_text.size() + length + roomFor(m_unread));
-    }
-
-    Text m_text;
-    qint64 m_unread;
-};
+// Room for the text of `bytes` bytes of a file: lines ending in a lone LF or CR grow by a byte each, so room for
+// one such line per 8 bytes is kept, and the text grows (a copy) only for files of very short lines.
+qint64 roomFor(qint64 bytes) {
+    return bytes + bytes / 8;
+}
 
 } // namespace
 
@@ -65,93 +33,40 @@ Text LoadTextFile(const QString& path, const TickOperation& tick) {
         throw Failure("cannot open " + path.toStdString() + ": " + file.errorString().toStdString());
 
     const qint64 fileSize = file.isSequential() ? 0 : file.size();
+    Text text;
+    LargeBuffer::reserve(text, roomFor(fileSize) + 2 * MinBlockSize + 2);
+    Text block(std::min(BlockSize, std::max(fileSize, MinBlockSize)), Qt::Uninitialized);
+    LineEndConverter converter;
     qint64 consumed = 0;
-    LoadedText result(fileSize);
-    const qint64 blockSize = fileSize > 0 ? std::min(BlockSize, fileSize) : BlockSize;
-    Text block(blockSize, Qt::Uninitialized);
-
-    bool carriageReturnPending = false; // the previous block ended in CR: its LF, if any, starts this block
-    char lastByte = 0;
+    qint64 ticked = 0;
+    const auto tickLines = [&] {
+        if (tick && converter.lines() > ticked)
+            tick(converter.lines() - ticked);
+        ticked = converter.lines();
+    };
     for (;;) {
-        const qint64 got = file.read(block.data(), blockSize);
+        // A block of n bytes converts to 2 n at most: blocks shrink to the room left, so the text is never
+        // reallocated by the converter, and grows here only when the room runs short.
+        qint64 room = text.capacity() - text.size() - 2;
+        if (room < 2 * MinBlockSize) {
+            LargeBuffer::reserve(text, text.size() + 2 * block.size() + 2 +
+                                           roomFor(std::max<qint64>(0, fileSize - consumed)));
+            room = text.capacity() - text.size() - 2;
+        }
+        const qint64 got = file.read(block.data(), std::min(block.size(), room / 2));
         if (got < 0)
             throw Failure("cannot read " + path.toStdString() + ": " + file.errorString().toStdString());
         if (got == 0)
             break;
-        result.setUnread(std::max<qint64>(got, fileSize - consumed));
         consumed += got;
-
-        const char* const begin = block.constData();
-        const char* const end = begin + got;
-        const char* p = begin;
-        const char* run = begin; // bytes from here on are copied unchanged
-        qint64 lines = 0;
-
-        if (carriageReturnPending) {
-            carriageReturnPending = false;
-            ++lines;
-            if (*p == '\n') {
-                ++p;
-            } else {
-                result.append("\n");
-            }
-        }
-
-        // Where the next CR and LF stand; each is looked up again only once the scan has passed it.
-        const char* nextCr = nullptr;
-        const char* nextLf = nullptr;
-        while (p < end) {
-            if (nextCr < p) {
-                nextCr = static_cast<const char*>(std::memchr(p, '\r', end - p));
-                if (!nextCr)
-                    nextCr = end;
-            }
-            if (nextLf < p) {
-                nextLf = static_cast<const char*>(std::memchr(p, '\n', end - p));
-                if (!nextLf)
-                    nextLf = end;
-            }
-            const char* const lineEnd = std::min(nextCr, nextLf);
-            if (lineEnd == end)
-                break;
-            if (*lineEnd == '\n') {
-                // A lone LF: the line gets CR LF instead.
-                ++lines;
-                result.append(run, lineEnd);
-                result.append("\r\n");
-                p = run = lineEnd + 1;
-            } else if (lineEnd + 1 == end) {
-                // A CR at the end of the block: the next block tells whether an LF follows it.
-                carriageReturnPending = true;
-                p = end;
-            } else if (lineEnd[1] == '\n') {
-                ++lines;
-                p = lineEnd + 2; // CR LF stays as it is
-            } else {
-                ++lines;
-                result.append(run, lineEnd + 1);
-                result.append("\n");
-                p = run = lineEnd + 1;
-            }
-        }
-        result.append(run, end);
-        lastByte = end[-1];
-        if (lines > 0 && tick)
-            tick(lines);
+        converter.convert(block.constData(), got, text);
+        tickLines();
     }
-
-    if (consumed == 0)
-        throw Failure("reading past the end of the empty file " + path.toStdString());
-    if (carriageReturnPending) {
-        result.append("\n");
-    } else if (lastByte != '\n') {
-        result.append("\r\n"); // the last line had no line end of its own
-    } else {
-        return result.take();
-    }
-    if (tick)
-        tick(1);
-    return result.take();
+    converter.finish(text);
+    tickLines();
+    if (text.capacity() - text.size() >= 64)
+        text.squeeze();
+    return text;
 }
 
 void SaveTextFile(const QString& path, const Text& text) {

@@ -74,6 +74,8 @@ void TestDecryptFile::paths_data() {
                                     << old << 370 << none;
     QTest::newRow("empty file") << QByteArray() << "k" << ok << inOut << QStringList() << QList<int>() << 1 << old
                                 << 370 << none;
+    QTest::newRow("list cut short: a truncated file") << (signatureLine() + "\"479,512,420,41") << "k" << ok << inOut
+                                                      << QStringList() << QList<int>() << 1 << old << 370 << none;
     QTest::newRow("cancel at the question")
         << hiWithK << "k" << QStringList{"cancel"} << inOut << QStringList{Prompt::decryptQuestion} << QList<int>{11}
         << 1 << QByteArray() << 370 << none;

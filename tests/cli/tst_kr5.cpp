@@ -113,10 +113,8 @@ private slots:
         QRandomGenerator random(11);
         while (mixed.size() < 600'000)
             mixed += QByteArray(random.bounded(4), '0') + QByteArray::number(430 + random.bounded(126)) + ",";
-        QTest::newRow("mixed lengths across steps") << encryptedFileBytes(mixed + "77");
+        QTest::newRow("mixed lengths across steps") << encryptedFileBytes(mixed);
         QTest::newRow("above 255 first") << encryptedFileBytes("999,500,999,");
-        QTest::newRow("unclosed quote") << QByteArray("\" www.krelvo.example\"\r\n\"500,501,5");
-        QTest::newRow("unquoted list") << QByteArray("\" www.krelvo.example\"\n  500,501,\n");
         QTest::newRow("blanks and lone CR") << QByteArray("  \" www.krelvo.example\"\r \t\"500,\"\r");
     }
 
@@ -137,20 +135,20 @@ private slots:
         QTest::newRow("wrong signature") << QByteArray("\" www.krelvo.exampel\"\r\n\"500,\"\r\n") << 3
                                          << "not a KRELVO5 encrypted file";
         QTest::newRow("plain text") << QByteArray("Dear John, how are you\r\n") << 3 << "not a KRELVO5 encrypted file";
-        QTest::newRow("empty file") << QByteArray() << 1 << "ends before its number list";
+        QTest::newRow("empty file") << QByteArray() << 3 << "not a KRELVO5 encrypted file";
         QTest::newRow("truncated after the signature")
             << QByteArray("\" www.krelvo.example\"\r\n") << 1 << "ends before its number list";
         QTest::newRow("empty list") << encryptedFileBytes("") << 1 << "the number list is empty";
         QTest::newRow("quotes in the list")
-            << QByteArray("\" www.krelvo.example\"\r\n5\"00\r\n") << 1 << "quotation marks";
-        QTest::newRow("comma first") << encryptedFileBytes("," + good) << 1 << "number 1 of the list (byte 1) is empty";
+            << QByteArray("\" www.krelvo.example\"\r\n5\"00\r\n") << 1 << "damaged list: it is not between quotes";
+        QTest::newRow("comma first") << encryptedFileBytes("," + good) << 1 << "number 1 (byte 1 of the list) is empty";
         QTest::newRow("letter") << encryptedFileBytes(good.left(8) + "4x1," + good.mid(8)) << 1
-                                << "number 3 of the list (byte 12) is not a decimal number";
-        QTest::newRow("past single precision")
-            << encryptedFileBytes(good + "4" + QByteArray(39, '0') + ",") << 1 << "number 6 of the list";
+                                << "number 3 (byte 12 of the list) is not a decimal number";
+        QTest::newRow("past single precision") << encryptedFileBytes(good + "4" + QByteArray(39, '0') + ",") << 1
+                                               << "number 6 (byte 61 of the list) is too large";
         QTest::newRow("wrong keyword, code below 0") << encryptedFileBytes(good + "300,") << 1
-                                                     << "number 6 of the list (byte 24) decodes to a character "
-                                                        "code below 0: wrong keyword";
+                                                     << "number 6 (byte 24 of the list) decodes to a character "
+                                                        "code below 0: wrong keyword or damaged file";
     }
 
     void damagedFiles() {
@@ -179,18 +177,73 @@ private slots:
         QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden), QStringList{"plain.txt"});
     }
 
+    // A damaged frame around the list: decrypt and check give the same status and one line naming the file, and
+    // decrypt -o writes nothing. Extra lines after a whole list are no damage.
+    void damagedFrames_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("message");
+        const QByteArray sig = QByteArray("\"") + SignatureLine + "\"\r\n";
+        const QByteArray longList = QByteArray("500,").repeated(70'000); // longer than a step
+        const QString notEncrypted = QStringLiteral("not a KRELVO5 encrypted file, or it has been modified");
+        QTest::newRow("zero bytes") << QByteArray() << 3 << notEncrypted;
+        QTest::newRow("blanks only") << QByteArray(" \t\r\n \r\n") << 3 << notEncrypted;
+        QTest::newRow("cut short inside the signature")
+            << QByteArray("\"") + SignatureLine << 1 << "cut short inside its signature line";
+        QTest::newRow("unquoted list") << sig + "  500,501,\r\n" << 1 << "damaged list: it is not between quotes";
+        QTest::newRow("unquoted list holding a quote") << sig + "500,5\"01,\r\n"
+                                                       << 1 << "damaged list: it is not between quotes";
+        QTest::newRow("empty line for a list") << sig + "\r\n\"500,\"\r\n"
+                                               << 1 << "damaged list: it is not between quotes";
+        QTest::newRow("cut short inside the list")
+            << sig + "\"500,501,5" << 1 << "cut short: its number list has no closing quote";
+        QTest::newRow("cut short after a comma, past a step")
+            << sig + "\"" + longList << 1 << "cut short: its number list has no closing quote";
+        QTest::newRow("cut short after the opening quote")
+            << sig + "\"" << 1 << "cut short: its number list has no closing quote";
+        QTest::newRow("no comma") << encryptedFileBytes("500501502") << 1 << "damaged list: it holds no comma";
+        QTest::newRow("digits after the last comma, past a step")
+            << encryptedFileBytes(longList + "50") << 1 << "damaged list: 2 bytes after its last comma";
+        QTest::newRow("a stray quote") << sig + "\"500,5\"01,\"\r\n"
+                                       << 1 << "damaged list: a stray quote at byte 6 of the list";
+        QTest::newRow("more after the closing quote") << sig + "\"500,\"501,\r\n"
+                                                      << 1 << "damaged list: a stray quote at byte 5 of the list";
+        QTest::newRow("extra lines after the list") << encryptedFileBytes("500,") + "more\r\n\"" << 0 << "";
+    }
+
+    void damagedFrames() {
+        QFETCH(QByteArray, file);
+        QFETCH(int, status);
+        QFETCH(QString, message);
+        const QString path = m_folder.fixture(file);
+        QDir folder(m_folder.filePath(QStringLiteral("frame-%1").arg(QTest::currentDataTag())));
+        QVERIFY(folder.mkpath(QStringLiteral(".")));
+        const QString target = folder.filePath(QStringLiteral("plain.txt"));
+
+        const Kr5Run decrypted = runKr5(withKeyword({"decrypt", "-o", target, path}));
+        const Kr5Run checked = runKr5({"check", path});
+        for (const Kr5Run& run : {decrypted, checked}) {
+            QCOMPARE(run.status, status);
+            if (status == 0) {
+                QCOMPARE(run.err, QByteArray());
+                continue;
+            }
+            QCOMPARE(run.err, "kr5: " + path.toUtf8() + ": " + message.toUtf8() + "\n");
+        }
+        QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden), status == 0 ? QStringList{"plain.txt"} : QStringList());
+    }
+
     void checkReportsWithoutKeyword_data() {
         QTest::addColumn<QByteArray>("file");
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("message");
         QTest::newRow("well formed") << encryptedFileBytes("500,501,502,") << 0
                                      << "a KRELVO5 encrypted file holding 3 characters; its number list is well formed";
-        QTest::newRow("digits after the last comma") << encryptedFileBytes("500,50") << 0
-                                                     << "holding 1 characters; its number list is well formed (2 "
-                                                        "bytes after the last comma are ignored)";
-        QTest::newRow("two commas") << encryptedFileBytes("500,,501,") << 1 << "number 2 of the list (byte 5) is empty";
+        QTest::newRow("digits after the last comma")
+            << encryptedFileBytes("500,50") << 1 << "damaged list: 2 bytes after its last comma";
+        QTest::newRow("two commas") << encryptedFileBytes("500,,501,") << 1 << "number 2 (byte 5 of the list) is empty";
         QTest::newRow("too large") << encryptedFileBytes("500," + QByteArray(39, '9') + ",") << 1
-                                   << "number 2 of the list (byte 44) is too large";
+                                   << "number 2 (byte 44 of the list) is too large";
         QTest::newRow("not encrypted") << QByteArray("text\r\n") << 3 << "not a KRELVO5 encrypted file";
     }
 

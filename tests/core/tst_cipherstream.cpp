@@ -147,6 +147,52 @@ private slots:
         }
     }
 
+    // Without a keyword the decoder reads the numbers by the same rules, in any split: it fails at the number
+    // decoding fails at for the number's own sake, and never for a code; no text comes out.
+    void numbersOnly_data() {
+        QTest::addColumn<Text>("list");
+        QTest::addColumn<qint64>("numbers");  // read before the end or the failure
+        QTest::addColumn<int>("problem");     // CipherDecoder::Problem
+        QTest::addColumn<qint64>("failedAt"); // -1 without a failure
+        const Text keyword("Zebra!");
+        const Text list = EncodeText(randomBytes(5000, 5), StretchKeyword(keyword, 5000, {}), {});
+        const int none = int(CipherDecoder::Problem::None);
+        QTest::newRow("as written") << list << qint64(5000) << none << qint64(-1);
+        QTest::newRow("codes below 0 and above 255") << Text("0,1,99999,") << qint64(3) << none << qint64(-1);
+        QTest::newRow("digits after the last comma") << list + "81" << qint64(5000) << none << qint64(-1);
+        QTest::newRow("comma first") << Text(",400,") << qint64(0) << int(CipherDecoder::Problem::EmptyNumber)
+                                     << qint64(0);
+        QTest::newRow("two commas late") << list.left(4000) + "," + list.mid(4000) << qint64(1000)
+                                         << int(CipherDecoder::Problem::EmptyNumber) << qint64(4000);
+        QTest::newRow("letter in a block") << list.left(3001) + "x" + list.mid(3001) << qint64(750)
+                                           << int(CipherDecoder::Problem::NotANumber) << qint64(3004);
+        QTest::newRow("past single precision") << list.left(400) + "4" + Text(40, '0') + "," << qint64(100)
+                                               << int(CipherDecoder::Problem::TooLarge) << qint64(441);
+    }
+
+    void numbersOnly() {
+        QFETCH(Text, list);
+        QFETCH(qint64, numbers);
+        QFETCH(int, problem);
+        QFETCH(qint64, failedAt);
+        for (qint64 step : Steps) {
+            CipherDecoder checker = CipherDecoder::numbersOnly();
+            Text out;
+            bool failed = false;
+            try {
+                for (qint64 at = 0; at < list.size(); at += step)
+                    checker.decode(list.constData() + at, std::min(step, list.size() - at), out);
+            } catch (const Failure&) {
+                failed = true;
+            }
+            QCOMPARE(out, Text());
+            QCOMPARE(failed, failedAt >= 0);
+            QCOMPARE(int(checker.problem()), problem);
+            QCOMPARE(checker.failedAt(), failedAt);
+            QCOMPARE(checker.numbersRead(), numbers);
+        }
+    }
+
     void failureNamesTheNumberAndItsComma() {
         CipherDecoder decoder("a");
         Text out;

@@ -3,6 +3,8 @@
 #include "EncryptedFile.h"
 #include "Failure.h"
 #include "FixtureFolder.h"
+#include "LineEndConverter.h"
+#include "PastTheEnd.h"
 #include "TextFile.h"
 #include "TickLog.h"
 
@@ -10,6 +12,28 @@
 #include <QtTest>
 
 #include <unistd.h>
+
+namespace {
+
+// Piece sizes the converter is run at: a byte, a few, and just over the usual step.
+const QList<qint64> PieceSizes = {1, 3, 64 * 1024 + 1};
+
+struct Converted {
+    Text text;
+    qint64 lines = 0;
+};
+
+Converted convertInPieces(const QByteArray& bytes, qint64 pieceSize) {
+    LineEndConverter converter;
+    Converted result;
+    for (qint64 at = 0; at < bytes.size(); at += pieceSize)
+        converter.convert(bytes.constData() + at, std::min(pieceSize, bytes.size() - at), result.text);
+    converter.finish(result.text);
+    result.lines = converter.lines();
+    return result;
+}
+
+} // namespace
 
 class TestTextFile : public QObject {
     Q_OBJECT
@@ -46,6 +70,19 @@ private slots:
         TickLog ticks;
         QCOMPARE(LoadTextFile(m_dir.fixture(bytes), ticks.operation()), expected);
         QCOMPARE(ticks.total, lines);
+        for (const qint64 pieceSize : PieceSizes) {
+            const Converted converted = convertInPieces(bytes, pieceSize);
+            QVERIFY2(converted.text == expected, qPrintable(QStringLiteral("in pieces of %1").arg(pieceSize)));
+            QCOMPARE(converted.lines, lines);
+        }
+    }
+
+    void convertingNothingIsReadingPastTheEnd() {
+        Text out;
+        LineEndConverter converter;
+        converter.convert("", 0, out);
+        QVERIFY_THROWS_EXCEPTION(PastTheEnd, converter.finish(out));
+        QCOMPARE(out, Text());
     }
 
     // Lines whose ends straddle the boundaries of the blocks the file is read in, for any block size that is a

@@ -1,7 +1,8 @@
 #include "WaitingFile.h"
 
 #include "CommonDialog.h"
-#include "EncryptedFile.h"
+#include "EncryptedFileReader.h"
+#include "Failure.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,10 +15,15 @@ int WaitingFile::commandFor(const QString& path) {
     if (path.endsWith(QStringLiteral(".kr5"), Qt::CaseInsensitive))
         return DecryptFileCommand;
     // A renamed encrypted file is still known by its first line, as the desktop's file type knows it.
-    const QByteArray signature = '"' + QByteArray(SignatureLine) + '"';
     QFile file(path);
-    if (file.open(QIODevice::ReadOnly) && file.read(signature.size()) == signature)
-        return DecryptFileCommand;
+    if (!file.open(QIODevice::ReadOnly))
+        return EncryptFileCommand;
+    try {
+        if (EncryptedFileReader(file).readSignature())
+            return DecryptFileCommand;
+    } catch (const Failure&) {
+        // Empty, blank, cut short inside its first field or unreadable: nothing the decrypt command would open.
+    }
     return EncryptFileCommand;
 }
 
