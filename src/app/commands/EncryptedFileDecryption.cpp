@@ -58,11 +58,10 @@ bool EncryptedFileDecryption::scan() {
         if (piece.isEmpty())
             break;
         m_listSize += piece.size();
-        if (!reader.listIsQuoted() && piece.contains('"'))
-            m_listHoldsQuote = true;
         if (holdList)
             m_heldList.append(piece);
     }
+    m_listHoldsQuote = reader.listHoldsQuote();
     m_listSizeRead = true;
     return true;
 }
