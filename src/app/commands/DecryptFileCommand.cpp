@@ -34,14 +34,11 @@ void DecryptFileCommand::run() {
         }
         trap.arm();
         const QString source = FileChoice::open(dialog, FileChoice::AnyEncrypted);
-        // Read through once here, where the whole list used to be read: a file that cannot be read, or ends
-        // before or inside its list, still stops the command before anything changes on screen.
-        std::optional<EncryptedFileDecryption> file;
+        // The list is checked and measured before anything changes on screen: a file that cannot be read, or ends
+        // before or inside its list, stops the command silently with the text box as it was.
+        std::optional<EncryptedFileDecryption> file(source);
         bool encrypted = false;
-        PaintedWait::run([&] {
-            file.emplace(source);
-            encrypted = file->scan();
-        });
+        PaintedWait::run([&] { encrypted = file->scan(); });
         if (!encrypted) {
             MessagePrompt::tell(messageBox,
                                 QStringLiteral("This file is not a KRELVO5 encrypted file or it has been modified!"),

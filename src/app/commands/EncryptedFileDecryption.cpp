@@ -19,15 +19,6 @@ namespace {
 
 } // namespace
 
-EncryptedFileDecryption::EncryptedFileDecryption(const QString& path) : m_file(path) {
-    if (path.isEmpty())
-        throw Failure("no file name");
-    if (QFileInfo(path).isDir())
-        throw Failure("cannot read a folder: " + path.toStdString());
-    if (!m_file.open(QIODevice::ReadOnly))
-        throw Failure("cannot open " + path.toStdString() + ": " + m_file.errorString().toStdString());
-}
-
 // Not a signature check of its own (any file that passes one also passes the reader's): a shortcut to the
 // length, for files that begin and end exactly as the writers leave them.
 bool EncryptedFileDecryption::takeSizeFromLayout() {
@@ -36,9 +27,7 @@ bool EncryptedFileDecryption::takeSizeFromLayout() {
     const qint64 size = m_file.size();
     if (m_file.isSequential() || size < opening.size() + closingSize || m_file.peek(opening.size()) != opening)
         return false;
-    if (!m_file.seek(size - closingSize))
-        return false;
-    const bool closed = m_file.read(closingSize) == EncryptedFileClosing;
+    const bool closed = m_file.seek(size - closingSize) && m_file.read(closingSize) == EncryptedFileClosing;
     if (!m_file.seek(0))
         throw Failure("cannot read " + m_file.fileName().toStdString() + ": " + m_file.errorString().toStdString());
     if (closed)
@@ -47,6 +36,13 @@ bool EncryptedFileDecryption::takeSizeFromLayout() {
 }
 
 bool EncryptedFileDecryption::scan() {
+    const QString path = m_file.fileName();
+    if (path.isEmpty())
+        throw Failure("no file name");
+    if (QFileInfo(path).isDir())
+        throw Failure("cannot read a folder: " + path.toStdString());
+    if (!m_file.open(QIODevice::ReadOnly))
+        throw Failure("cannot open " + path.toStdString() + ": " + m_file.errorString().toStdString());
     if (takeSizeFromLayout())
         return true;
     EncryptedFileReader reader(m_file);

@@ -19,11 +19,11 @@
 // pipe) cannot be read twice: its list is held from the first reading instead.
 class EncryptedFileDecryption {
 public:
-    // Opens the file; throws Failure when it cannot be opened.
-    explicit EncryptedFileDecryption(const QString& path);
+    explicit EncryptedFileDecryption(const QString& path) : m_file(path) {}
 
-    // False, with nothing more read, when the file does not begin with the signature. Throws Failure when the
-    // file cannot be read or ends before the list or inside it.
+    // Opens the file and looks at it. False, with nothing more read, when it does not begin with the signature.
+    // Throws Failure when it cannot be opened or read, or ends before the list or inside it. May run on a worker
+    // thread, as long as nothing else uses this object meanwhile.
     bool scan();
     qint64 listSize() const { return m_listSize; }
     bool listHoldsQuote() const { return m_listHoldsQuote; }
