@@ -4,11 +4,13 @@
 #include "CipherDecoder.h"
 #include "CipherEncoder.h"
 #include "Codepage1252.h"
+#include "CutShort.h"
 #include "EncryptedFile.h"
 #include "EncryptedFileReader.h"
 #include "Failure.h"
 #include "InvariantBroken.h"
 #include "LineEndConverter.h"
+#include "PastTheEnd.h"
 #include "Reformatter.h"
 #include "TextFile.h"
 
@@ -27,6 +29,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <string>
 
 namespace {
@@ -240,6 +243,37 @@ std::string decodeOutcome(const Text& list, const Text& keyword, std::optional<P
     return text.toStdString();
 }
 
+// Decoding `list` whole, and reading its numbers without a keyword in pieces: the same number problem at the
+// same number, or no failure at all before a code failure of decoding.
+void checkNumbersOnly(const Text& list, const Text& keyword, PieceLengths& pieces) {
+    CipherDecoder decoder(keyword);
+    Text text;
+    try {
+        decoder.decode(list.constData(), list.size(), text);
+    } catch (const Failure&) {
+    }
+    CipherDecoder checker = CipherDecoder::numbersOnly();
+    Text none;
+    try {
+        for (qint64 at = 0; at < list.size();) {
+            const qint64 length = std::min(pieces.next(), list.size() - at);
+            checker.decode(list.constData() + at, length, none);
+            at += length;
+        }
+    } catch (const Failure&) {
+    }
+    require(none.isEmpty(), "reading numbers without a keyword gave text");
+    if (decoder.problem() == CipherDecoder::Problem::BelowZero) {
+        require(checker.problem() == CipherDecoder::Problem::None || checker.failedNumber() > decoder.failedNumber(),
+                "reading numbers without a keyword failed before a code below 0");
+        return;
+    }
+    require(checker.problem() == decoder.problem() && checker.failedAt() == decoder.failedAt(),
+            "reading numbers without a keyword fails elsewhere than decoding");
+    require(checker.numbersRead() == decoder.numbersRead() && checker.openNumberBytes() == decoder.openNumberBytes(),
+            "reading numbers without a keyword counts otherwise than decoding");
+}
+
 } // namespace
 
 namespace FuzzChecks {
@@ -447,31 +481,52 @@ void chunkedEngine(const uint8_t* data, size_t size) {
     converter.finish(converted);
     require(converted == LoadTextFile(path, {}), "the line-end converter differs from LoadTextFile");
 
-    // The input as an encrypted file: the reader in pieces reads what ReadEncryptedFile reads.
+    // The input as a hand-made list read without a keyword: the decoder's number rules alone, in pieces, fail
+    // where decoding fails for a number's sake, and never for a code.
+    checkNumbersOnly(input, keyword, pieces);
+
+    // The input as an encrypted file: the reader in pieces reads what ReadEncryptedFile reads, and learns the
+    // same of the list's frame whatever the piece sizes.
     std::string expected;
     try {
         const std::optional<Text> read = ReadEncryptedFile(path);
         expected = read ? "list: " + read->toStdString() : "not encrypted";
+    } catch (const CutShort&) {
+        expected = "cut short";
+    } catch (const PastTheEnd&) {
+        expected = "ends early";
     } catch (const Failure&) {
         expected = "failed";
     }
-    std::string streamed;
-    QBuffer buffer(&input);
-    buffer.open(QIODevice::ReadOnly);
-    EncryptedFileReader reader(buffer);
-    try {
-        if (reader.readSignature()) {
+    const auto readInPieces = [&](const std::function<qint64()>& pieceSize, std::string* frame) {
+        QBuffer buffer(&input);
+        buffer.open(QIODevice::ReadOnly);
+        EncryptedFileReader reader(buffer);
+        std::string streamed;
+        try {
+            if (!reader.readSignature())
+                return std::string("not encrypted");
             streamed = "list: ";
-            for (Text piece = reader.readList(1 + pieces.next()); !piece.isEmpty();
-                 piece = reader.readList(1 + pieces.next()))
+            for (Text piece = reader.readList(pieceSize()); !piece.isEmpty(); piece = reader.readList(pieceSize()))
                 streamed += piece.toStdString();
-        } else {
-            streamed = "not encrypted";
+        } catch (const CutShort&) {
+            return std::string("cut short");
+        } catch (const PastTheEnd&) {
+            return std::string("ends early");
+        } catch (const Failure&) {
+            return std::string("failed");
         }
-    } catch (const Failure&) {
-        streamed = "failed";
-    }
-    require(streamed == expected, "the streaming reader differs from ReadEncryptedFile");
+        require(reader.listSize() == qint64(streamed.size()) - 6, "the reader miscounted the list's bytes");
+        *frame = std::to_string(reader.listIsQuoted()) + std::to_string(reader.listHoldsQuote()) +
+                 std::to_string(reader.closingQuoteEndsLine());
+        return streamed;
+    };
+    std::string frame;
+    std::string wholeFrame;
+    require(readInPieces([&] { return 1 + pieces.next(); }, &frame) == expected,
+            "the streaming reader differs from ReadEncryptedFile");
+    readInPieces([&] { return input.size() + 1; }, &wholeFrame);
+    require(frame == wholeFrame, "what the reader learns of the frame depends on the piece sizes");
 }
 
 std::span<const Target> targets() {

@@ -101,26 +101,34 @@ void CipherDecoder::decode(const char* list, qint64 size, Text& out) {
                 closePending(end);
             i = comma ? end + 1 : size;
         }
-        while (i < size) {
-            if (i + FastBytes <= size && m_count + FastNumbers <= m_limit && decodeFastBlock(i)) {
-                i += FastBytes;
-                continue;
-            }
-            const void* comma = std::memchr(m_in + i, ',', static_cast<size_t>(size - i));
-            if (!comma) {
-                m_pending.add(m_in + i, size - i); // completed by a later piece, or dropped
-                break;
-            }
-            const qint64 end = static_cast<const unsigned char*>(comma) - m_in;
-            decodeGeneral(i, end);
-            i = end + 1;
-        }
+        if (m_numbersOnly)
+            decodeFrom<true>(i, size);
+        else
+            decodeFrom<false>(i, size);
     } catch (...) {
         out.resize(m_length);
         throw;
     }
     out.resize(m_length);
     m_base += size;
+}
+
+// The piece from `i` on; the two modes get a loop each, so that decoding pays nothing for the other.
+template <bool NumbersOnly> void CipherDecoder::decodeFrom(qint64 i, qint64 size) {
+    while (i < size) {
+        if (i + FastBytes <= size && m_count + FastNumbers <= m_limit && decodeFastBlock<NumbersOnly>(i)) {
+            i += FastBytes;
+            continue;
+        }
+        const void* comma = std::memchr(m_in + i, ',', static_cast<size_t>(size - i));
+        if (!comma) {
+            m_pending.add(m_in + i, size - i); // completed by a later piece, or dropped
+            break;
+        }
+        const qint64 end = static_cast<const unsigned char*>(comma) - m_in;
+        decodeGeneral(i, end);
+        i = end + 1;
+    }
 }
 
 // One decoded number d: a character, the last character once more, or a failure.
@@ -195,7 +203,7 @@ void CipherDecoder::closePending(qint64 commaPosition) {
 
 // Decodes the 16 numbers at `begin` when all of them have the shape "ddd,", the shape of every list the tool
 // writes. Returns false, having changed nothing, when any of them has another shape.
-bool CipherDecoder::decodeFastBlock(qint64 begin) {
+template <bool NumbersOnly> bool CipherDecoder::decodeFastBlock(qint64 begin) {
     ensureRoom(FastNumbers);
     std::array<std::int16_t, FastNumbers> codes;
 #if defined(KRELVO_CIPHER_SSE2)
@@ -216,7 +224,7 @@ bool CipherDecoder::decodeFastBlock(qint64 begin) {
     }
     if (_mm_movemask_epi8(valid) != 0xFFFF)
         return false;
-    if (m_numbersOnly) {
+    if constexpr (NumbersOnly) {
         m_count += FastNumbers;
         return true;
     }
@@ -243,7 +251,7 @@ bool CipherDecoder::decodeFastBlock(qint64 begin) {
         if (!isDigit(p[0]) || !isDigit(p[1]) || !isDigit(p[2]) || p[3] != ',')
             return false;
     }
-    if (m_numbersOnly) {
+    if constexpr (NumbersOnly) {
         m_count += FastNumbers;
         return true;
     }

@@ -70,7 +70,8 @@ private:
     float parse(const char* first, const char* last, qint64 commaPosition);
     void decodeGeneral(qint64 begin, qint64 end);
     void closePending(qint64 commaPosition);
-    bool decodeFastBlock(qint64 begin);
+    template <bool NumbersOnly> void decodeFrom(qint64 i, qint64 size);
+    template <bool NumbersOnly> bool decodeFastBlock(qint64 begin);
     void advanceKeyPos();
 
     static constexpr qint64 FastNumbers = 16;

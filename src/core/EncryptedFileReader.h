@@ -20,8 +20,9 @@ class EncryptedFileReader {
 public:
     explicit EncryptedFileReader(QIODevice& device) : m_device(device) {}
 
-    // Reads the first field: true when it is the signature. Throws PastTheEnd when the data ends before it,
-    // CutShort when the data ends inside the quoted signature, Failure when the device cannot be read.
+    // Reads the first field: true when it is the signature. Throws PastTheEnd when the data ends before it (a
+    // device that cannot be read counts as ended), CutShort when the data ends inside a quoted signature before
+    // its closing quote.
     bool readSignature();
 
     // Writes the next piece of the cipher list, at most `maxSize` (> 0) bytes, to `into` and returns its size;

@@ -35,7 +35,7 @@ Text LoadTextFile(const QString& path, const TickOperation& tick) {
     const qint64 fileSize = file.isSequential() ? 0 : file.size();
     Text text;
     LargeBuffer::reserve(text, roomFor(fileSize) + 2 * MinBlockSize + 2);
-    Text block(std::min(BlockSize, std::max(fileSize, MinBlockSize)), Qt::Uninitialized);
+    Text block(fileSize > 0 ? std::min(BlockSize, std::max(fileSize, MinBlockSize)) : BlockSize, Qt::Uninitialized);
     LineEndConverter converter;
     qint64 consumed = 0;
     qint64 ticked = 0;
@@ -49,8 +49,9 @@ Text LoadTextFile(const QString& path, const TickOperation& tick) {
         // reallocated by the converter, and grows here only when the room runs short.
         qint64 room = text.capacity() - text.size() - 2;
         if (room < 2 * MinBlockSize) {
+            // What is left of the file, or as much again for a file of unknown size, so that it grows in steps.
             LargeBuffer::reserve(text, text.size() + 2 * block.size() + 2 +
-                                           roomFor(std::max<qint64>(0, fileSize - consumed)));
+                                           roomFor(std::max(fileSize - consumed, fileSize > 0 ? 0 : text.size())));
             room = text.capacity() - text.size() - 2;
         }
         const qint64 got = file.read(block.data(), std::min(block.size(), room / 2));

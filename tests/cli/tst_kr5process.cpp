@@ -193,6 +193,36 @@ private slots:
         QCOMPARE(QDir(m_folder.path()).entryList({"late.txt*"}, QDir::Files | QDir::Hidden), QStringList{"late.txt"});
     }
 
+    // A damaged frame coming through a pipe, from a file cut anywhere to an unquoted list trailed by more blanks
+    // than are ever held: decrypt and check stop with the same one line.
+    void damagedFrameThroughAPipe_data() {
+        QTest::addColumn<QString>("producer"); // a shell command writing the input; $1 is an encrypted file
+        QTest::addColumn<QString>("message");
+        QTest::newRow("cut short mid-list") << QStringLiteral("head -c 300000 \"$1\"")
+                                            << "standard input: cut short: its number list has no closing quote";
+        QTest::newRow("unquoted list, then 64 MiB of blanks")
+            << QStringLiteral("head -n 1 \"$1\"; printf 5; head -c 67108864 /dev/zero | tr '\\0' ' '")
+            << "standard input: damaged list: it is not between quotes";
+    }
+
+    void damagedFrameThroughAPipe() {
+        QFETCH(QString, producer);
+        QFETCH(QString, message);
+        const QString encrypted = m_folder.filePath(QStringLiteral("piped.kr5"));
+        QVERIFY(
+            shell(
+                QStringLiteral("\"$KR5\" encrypt --keyword-file '%1' -o '%2' '%3'").arg(m_keyFile, encrypted, m_plain))
+                .status == 0);
+        const QString run = QStringLiteral("set -- '%1'; { %2; } | ").arg(encrypted, producer);
+        const ShellRun decrypted =
+            shell(run + QStringLiteral("\"$KR5\" decrypt --keyword-file '%1' >/dev/null").arg(m_keyFile));
+        const ShellRun checked = shell(run + QStringLiteral("\"$KR5\" check - >/dev/null"));
+        for (const ShellRun& result : {decrypted, checked}) {
+            QCOMPARE(result.status, 1);
+            QCOMPARE(result.err, "kr5: " + message.toUtf8() + "\n");
+        }
+    }
+
     // The prompt on the terminal: asked twice, never echoed, echo back on afterwards.
     void terminalPromptWithoutEcho() {
         const QString target = m_folder.filePath(QStringLiteral("prompted.kr5"));
