@@ -10,8 +10,8 @@
 #include <thread>
 
 // Reads the next pieces of a file on a worker thread while the calling user-interface thread works on the piece
-// before: reading and the work on what was read share the two halves of the time, and the windows are kept
-// painted (user input kept out) whenever the caller has to wait for a piece. A few pieces are read ahead, no more.
+// before, so that reading and that work overlap instead of taking turns. Whenever the caller has to wait for a
+// piece, the windows are kept painted (user input kept out). A few pieces are read ahead, no more.
 class ReadAhead {
 public:
     // `read` gives the next piece, an empty one at the end; it runs on the worker thread and must not touch
