@@ -78,6 +78,7 @@ run "kr5 encrypt -o out" "'$kr5' encrypt --quiet --keyword-file key -o out text.
 run "kr5 encrypt --binary > /dev/null" "'$kr5' encrypt --binary --quiet --keyword-file key text.txt > /dev/null"
 run "kr5 decrypt > /dev/null" "'$kr5' decrypt --quiet --keyword-file key text.kr5 > /dev/null"
 run "kr5 decrypt -o out" "'$kr5' decrypt --quiet --keyword-file key -o out text.kr5"
+run "kr5 check > /dev/null" "'$kr5' check text.kr5 > /dev/null"
 if command -v age >/dev/null; then
     recipient=$(age-keygen -y age.key)
     age -r "$recipient" -o text.age text.txt

@@ -78,6 +78,8 @@ void TestWaitingFile::commandFor_data() {
     QTest::newRow("text file") << "diary.txt" << plainText << 2;
     QTest::newRow("signature in other letter case") << "odd.txt" << QByteArray("\" WWW.KRELVO.EXAMPLE\"\r\n\"\"") << 2;
     QTest::newRow("signature without its closing quote") << "cut.txt" << ('"' + QByteArray(SignatureLine)) << 2;
+    QTest::newRow("signature after blanks, LF line end")
+        << "spaced.txt" << (" \t\"" + QByteArray(SignatureLine) + "\"\n\"479,\"\n") << 3;
     QTest::newRow("empty file") << "empty" << QByteArray() << 2;
     QTest::newRow("no such file") << "missing.txt" << QByteArray("<none>") << 2;
 }
