@@ -13,7 +13,8 @@
 #include "CommonDialog.h"
 #include "DecryptFileCommand.h"
 #include "EncryptTextFileCommand.h"
-#include "EncryptedFile.h"
+#include "EncryptedFileDecryption.h"
+#include "EncryptedListSaving.h"
 #include "FakeDialogService.h"
 #include "FakeMessageBoxService.h"
 #include "FakePrinter.h"
@@ -75,27 +76,28 @@ private:
     }
 };
 
-// The same steps as the commands, engine only: nothing shown, nothing asked.
+// The same steps as the commands, the units they use without the window: nothing shown, nothing asked.
 void engineEncryptFile(const QString& input, const QString& output, ActivityCounter& counter) {
     counter.reset();
-    Text text = LoadTextFile(input, counter.lineTicks());
+    const Text text = LoadTextFile(input, counter.lineTicks());
     counter.reset();
     const StretchedKeyword keyword = StretchKeyword(Keyword, text.size(), counter.tenthTicks());
     counter.reset();
-    const Text cipherList = EncodeText(text, keyword, counter.tenthTicks());
-    text = Text();
-    WriteEncryptedFile(output, cipherList);
+    encodeForProgress(text, keyword, counter.tenthTicks());
+    writeEncryptedText(output, text, keyword);
 }
 
 void engineDecryptFile(const QString& input, const QString& output, ActivityCounter& counter) {
-    std::optional<Text> cipherList = ReadEncryptedFile(input);
-    if (!cipherList)
+    EncryptedFileDecryption file(input);
+    if (!file.scan())
         qFatal("%s is not an encrypted file", qPrintable(input));
-    counter.reset();
-    const StretchedKeyword keyword = StretchKeyword(Keyword, cipherList->size(), counter.tenthTicks());
-    const Text text = DecodeText(*cipherList, keyword, counter.tenthTicks());
-    cipherList.reset();
-    SaveTextFile(output, text);
+    std::optional<Text> text;
+    while (!text) {
+        counter.reset();
+        const StretchedKeyword keyword = StretchKeyword(Keyword, file.listSize(), counter.tenthTicks());
+        text = file.decode(keyword, counter.tenthTicks());
+    }
+    SaveTextFile(output, *text);
 }
 
 // Lines of common words of up to about 72 characters, each ended by CR LF; the same bytes on every machine.

@@ -4,12 +4,14 @@
 #include "BusyPointer.h"
 #include "Cipher.h"
 #include "CommandContext.h"
-#include "EncryptedFile.h"
+#include "EncryptedFileDecryption.h"
 #include "FailureTrap.h"
 #include "FileChoice.h"
 #include "MessagePrompt.h"
 #include "PaintedWait.h"
 #include "TextFile.h"
+
+#include <optional>
 
 void DecryptFileCommand::run() {
     MessageBoxService& messageBox = m_context.messageBox();
@@ -32,16 +34,17 @@ void DecryptFileCommand::run() {
         }
         trap.arm();
         const QString source = FileChoice::open(dialog, FileChoice::AnyEncrypted);
-        std::optional<Text> read;
-        PaintedWait::run([&] { read = ReadEncryptedFile(source); });
-        if (read == NotEncrypted) {
+        // The list is checked and measured before anything changes on screen: a file that cannot be read, or ends
+        // before or inside its list, stops the command silently with the text box as it was.
+        std::optional<EncryptedFileDecryption> file(source);
+        bool encrypted = false;
+        PaintedWait::run([&] { encrypted = file->scan(); });
+        if (!encrypted) {
             MessagePrompt::tell(messageBox,
                                 QStringLiteral("This file is not a KRELVO5 encrypted file or it has been modified!"),
                                 MessagePrompt::AttentionMark);
             return;
         }
-        Text cipherList = std::move(*read);
-        read.reset();
         m_context.setText(Text());
         m_context.setMousePointer(BusyPointer::Hourglass);
         activity.reset();
@@ -51,7 +54,7 @@ void DecryptFileCommand::run() {
                                     QStringLiteral("Click OK to begin decryption (takes a while) or click Cancel"),
                                     MessagePrompt::AttentionMark))
             return;
-        if (cipherList.contains('"')) {
+        if (file->listHoldsQuote()) {
             refuse("You must remove any quotation marks from text you want to decrypt!");
             return;
         }
@@ -59,19 +62,25 @@ void DecryptFileCommand::run() {
             refuse("You must remove any quotation marks from your keyword string!");
             return;
         }
-        if (cipherList.isEmpty()) {
+        if (file->listSize() == 0) {
             refuse("Please load a .KR5 file to decrypt first!.");
             return;
         }
         // The counter is not reset between stretching and decoding: the bar carries on from where it was.
         decoding = true;
-        const StretchedKeyword stretched = StretchKeyword(keyword, cipherList.size(), activity.tenthTicks());
-        m_context.setText(Text());
-        const Text decoded = DecodeText(cipherList, stretched, activity.tenthTicks());
-        // Four bytes of list per character: not worth holding while the user picks a name and the text is saved.
-        cipherList = Text();
+        std::optional<Text> decoded;
+        while (!decoded) {
+            const StretchedKeyword stretched = StretchKeyword(keyword, file->listSize(), activity.tenthTicks());
+            m_context.setText(Text());
+            decoded = file->decode(stretched, activity.tenthTicks());
+            // Once more with the list's true length, which only a hand-made file can make necessary; the bar
+            // starts again from where the question left it.
+            if (!decoded)
+                activity.reset();
+        }
+        file.reset();
         decoding = false;
-        m_context.setText(decoded.left(DisplayLimit));
+        m_context.setText(decoded->left(DisplayLimit));
         m_context.setMousePointer(BusyPointer::Default);
         activity.flush();
         MessagePrompt::tell(messageBox, QStringLiteral("Finished decryption!"), MessagePrompt::AttentionMark);
@@ -80,7 +89,7 @@ void DecryptFileCommand::run() {
 
         trap.arm();
         const QString target = FileChoice::save(dialog, FileChoice::TextFiles);
-        PaintedWait::run([&] { SaveTextFile(target, decoded); });
+        PaintedWait::run([&] { SaveTextFile(target, *decoded); });
         MessagePrompt::tell(messageBox, QStringLiteral("The file has been saved!"), MessagePrompt::AttentionMark);
     };
 

@@ -31,7 +31,7 @@ void EncryptTextFileCommand::run() {
         m_context.setMousePointer(BusyPointer::Hourglass);
         activity.reset();
         // The whole file: only the display is cut, everything is encrypted.
-        Text text = LoadTextFile(source, activity.lineTicks());
+        const Text text = LoadTextFile(source, activity.lineTicks());
         activity.flush();
         if (text.size() > DisplayLimit)
             MessagePrompt::tell(messageBox, QStringLiteral("Your text file is shown above (up to 30,000 characters)"),
@@ -54,12 +54,9 @@ void EncryptTextFileCommand::run() {
         const StretchedKeyword stretched = StretchKeyword(keyword, text.size(), activity.tenthTicks());
         m_context.setKeyword(Text());
         activity.reset();
-        const Text cipherList = EncodeText(text, stretched, activity.tenthTicks());
-        // Text1 already shows the beginning; the text itself is not needed any more, and a big file is
-        // better not held twice over while the list is written.
-        text = Text();
+        encodeForProgress(text, stretched, activity.tenthTicks());
         activity.flush();
-        EncryptedListSaving::run(m_context, trap, cipherList);
+        saveEncryptedList(m_context, trap, text, stretched);
     };
 
     // The end steps and the clean-up after a failure are the same here; the engine closes its own files.

@@ -43,9 +43,9 @@ void EncryptTypedTextCommand::run() {
         const StretchedKeyword stretched = StretchKeyword(keyword, text.size(), activity.tenthTicks());
         m_context.setKeyword(Text());
         activity.reset();
-        const Text cipherList = EncodeText(text, stretched, activity.tenthTicks());
+        encodeForProgress(text, stretched, activity.tenthTicks());
         activity.flush();
-        EncryptedListSaving::run(m_context, trap, cipherList);
+        saveEncryptedList(m_context, trap, text, stretched);
     };
 
     // The end steps and the clean-up after a failure are the same here; the engine closes its own files.

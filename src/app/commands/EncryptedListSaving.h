@@ -1,13 +1,25 @@
 #pragma once
 
+#include "StretchedKeyword.h"
 #include "Text.h"
+#include "TickOperation.h"
+
+#include <QString>
 
 class CommandContext;
 class FailureTrap;
 
-// The last steps both encrypt commands share once the list is made: tell the user, arm the trap, ask for the
+// The encrypt commands never hold a cipher list, four bytes per character: they encode the text once for the
+// bar, where the user waits for the encryption, and once more, piece by piece, into the file. Encoding is
+// cheap next to writing those four bytes; holding them is not.
+
+// Encodes the whole text and lets the list go: one tick per character, as EncodeText gives them.
+void encodeForProgress(const Text& text, const StretchedKeyword& keyword, const TickOperation& tick);
+
+// Writes the encrypted file of `text` (not empty) byte for byte as WriteEncryptedFile writes its cipher list,
+// encoding it as it goes; atomically: on failure an earlier file of that name stays as it was. Throws Failure.
+void writeEncryptedText(const QString& path, const Text& text, const StretchedKeyword& keyword);
+
+// The last steps both encrypt commands share once the text is encoded: tell the user, arm the trap, ask for the
 // file name and write the encrypted file. A Cancel or a write error leaves through the armed trap.
-class EncryptedListSaving {
-public:
-    static void run(CommandContext& context, FailureTrap& trap, const Text& cipherList);
-};
+void saveEncryptedList(CommandContext& context, FailureTrap& trap, const Text& text, const StretchedKeyword& keyword);

@@ -1,0 +1,68 @@
+#include "ReadAhead.h"
+
+#include <QCoreApplication>
+#include <chrono>
+
+ReadAhead::ReadAhead(std::function<Text()> read) : m_read(std::move(read)), m_worker([this] { work(); }) {}
+
+ReadAhead::~ReadAhead() {
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    m_changed.notify_all();
+}
+
+void ReadAhead::work() {
+    for (;;) {
+        {
+            std::unique_lock lock(m_mutex);
+            m_changed.wait(lock, [this] { return m_stopping || m_ready.size() < Depth; });
+            if (m_stopping)
+                return;
+        }
+        Text piece;
+        std::exception_ptr failure;
+        try {
+            piece = m_read();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        const bool last = failure || piece.isEmpty();
+        {
+            std::lock_guard lock(m_mutex);
+            if (failure)
+                m_failure = failure;
+            else
+                m_ready.push_back(std::move(piece));
+            m_ended = last;
+        }
+        m_changed.notify_all();
+        if (last)
+            return;
+    }
+}
+
+Text ReadAhead::next() {
+    // Often enough that the window never looks frozen, rarely enough to cost nothing.
+    constexpr auto paintInterval = std::chrono::milliseconds(40);
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        if (!m_ready.empty()) {
+            Text piece = std::move(m_ready.front());
+            m_ready.pop_front();
+            lock.unlock();
+            m_changed.notify_all();
+            return piece;
+        }
+        if (m_failure)
+            std::rethrow_exception(m_failure);
+        if (m_ended)
+            return Text();
+        if (!m_changed.wait_for(lock, paintInterval, [this] { return !m_ready.empty() || m_ended; })) {
+            lock.unlock();
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            lock.lock();
+        }
+    }
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "Text.h"
+
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+// Reads the next pieces of a file on a worker thread while the calling user-interface thread works on the piece
+// before, so that reading and that work overlap instead of taking turns. Whenever the caller has to wait for a
+// piece, the windows are kept painted (user input kept out). A few pieces are read ahead, no more.
+class ReadAhead {
+public:
+    // `read` gives the next piece, an empty one at the end; it runs on the worker thread and must not touch
+    // widgets. Whatever it uses must outlive this object.
+    explicit ReadAhead(std::function<Text()> read);
+    // Stops the worker after the piece it is reading, if any, and waits for it.
+    ~ReadAhead();
+
+    ReadAhead(const ReadAhead&) = delete;
+    ReadAhead& operator=(const ReadAhead&) = delete;
+
+    // The next piece, in order; empty after the last. Throws, on this thread, what `read` threw, once every piece
+    // read before it has been taken.
+    Text next();
+
+private:
+    static constexpr std::size_t Depth = 3;
+
+    void work();
+
+    std::function<Text()> m_read;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<Text> m_ready;
+    std::exception_ptr m_failure;
+    bool m_ended = false;    // the worker has handed over its last piece or its failure
+    bool m_stopping = false; // the caller wants no more pieces
+    std::jthread m_worker;   // last: started once everything above is in place, joined before it goes
+};
