@@ -30,11 +30,6 @@ struct CommandSpec {
 // What the commands share in reading their arguments and printing.
 class CommandLine {
 public:
-    // Bytes read from the input per step. Big enough that the per-step costs (a read and a write call, the
-    // progress check) vanish next to the work; small enough that the step's input, its converted text and its
-    // list (4 bytes per character) stay inside the processor's caches on their way to the output.
-    static constexpr qint64 StepSize = 256 * 1024;
-
     static OptionSpec helpOption();
 
     // "kr5 encrypt [--binary] [--keyword-file FILE | --keyword-fd N] ... [INPUT]"

@@ -44,7 +44,7 @@ int EncryptCommand::run(const QStringList& arguments, CliContext& context) {
 
     CipherEncoder encoder(keyword);
     LineEndConverter lines;
-    Text block(CommandLine::StepSize, Qt::Uninitialized);
+    Text block(InputSource::StepSize, Qt::Uninitialized);
     Text converted;
     Text list;
     bool headerWritten = false;

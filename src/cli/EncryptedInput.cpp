@@ -31,7 +31,7 @@ void EncryptedInput::fail(const QString& problem) const {
 Text EncryptedInput::next() {
     Text piece;
     try {
-        piece = m_reader.readList(StepSize);
+        piece = m_reader.readList(InputSource::StepSize);
     } catch (const PastTheEnd&) {
         fail(QStringLiteral("ends before its number list"));
     } catch (const CutShort&) {

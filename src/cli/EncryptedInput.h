@@ -16,11 +16,6 @@ struct CliContext;
 // its closing quote, a stray quote, a list without a comma or with bytes after its last comma.
 class EncryptedInput {
 public:
-    // Bytes of the list per step. Big enough that the per-step costs (a read and a write call, the progress
-    // check) vanish next to the work; small enough that the step's list and its text stay inside the
-    // processor's caches on their way to the output.
-    static constexpr qint64 StepSize = 256 * 1024;
-
     // Opens the input (a file, or standard input for "-" or no name) and reads its signature. Throws CliError:
     // status 3 for anything but an encrypted file of this tool (an empty or blank input included), 1 when it
     // cannot be opened or read or is cut short.

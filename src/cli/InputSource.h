@@ -9,6 +9,11 @@ struct CliContext;
 // The input of a command: the named file, or standard input for "-".
 class InputSource {
 public:
+    // Bytes read from the input per step. Big enough that the per-step costs (a read and a write call, the
+    // progress check) vanish next to the work; small enough that the step's input, its converted text and its
+    // list (4 bytes per character) stay inside the processor's caches on their way to the output.
+    static constexpr qint64 StepSize = 256 * 1024;
+
     // Throws CliError: status 1 when the file cannot be opened, 2 for an empty name.
     InputSource(const QString& path, CliContext& context);
 

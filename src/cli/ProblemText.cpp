@@ -10,7 +10,6 @@ QString describeProblem(CipherDecoder::Problem problem) {
         return QStringLiteral("is not a decimal number");
     case CipherDecoder::Problem::TooLarge:
         return QStringLiteral("is too large to be read");
-    case CipherDecoder::Problem::KeywordTooShort:
     case CipherDecoder::Problem::None:
         break;
     }

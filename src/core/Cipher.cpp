@@ -55,7 +55,10 @@ Text EncodeText(const Text& text, const StretchedKeyword& keyword, const TickOpe
 // The whole list as one run of the chunked decoder, cut into tick blocks.
 Text DecodeText(const Text& cipherList, const StretchedKeyword& keyword, const TickOperation& tick) {
     const qint64 size = cipherList.size();
-    CipherDecoder decoder(keyword.keyword(), keyword.length());
+    // Callers stretch the keyword over the whole list; a shorter one is a mistake, refused as EncodeText does.
+    if (keyword.length() < size)
+        throw Failure("keyword shorter than the cipher list");
+    CipherDecoder decoder(keyword.keyword());
     Text result = LargeBuffer::uninitialized(size / 4 + 64);
     result.resize(0); // keeps the room
     qint64 ticked = 0;

@@ -4,11 +4,14 @@
 #include "Text.h"
 #include "TickOperation.h"
 
+// The fixed offset added to every sum of a text code and a keyword code.
+inline constexpr int CipherOffset = 300;
+
 // Repeats `keyword` (never empty) until it is at least coveredLength + 5 long. One tick per pass, at
 // least one pass.
 StretchedKeyword StretchKeyword(const Text& keyword, qint64 coveredLength, const TickOperation& tick);
 
-// Turns every character into code + keyword code + 300 written in decimal and closed by a comma.
+// Turns every character into code + keyword code + CipherOffset written in decimal and closed by a comma.
 // One tick per character. The result is 4 * text.size() long.
 Text EncodeText(const Text& text, const StretchedKeyword& keyword, const TickOperation& tick);
 

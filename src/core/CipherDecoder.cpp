@@ -1,5 +1,6 @@
 #include "CipherDecoder.h"
 
+#include "Cipher.h"
 #include "Failure.h"
 
 #include <algorithm>
@@ -41,7 +42,7 @@ void CipherDecoder::PendingNumber::add(const unsigned char* bytes, qint64 size) 
     }
 }
 
-CipherDecoder::CipherDecoder(const Text& keyword, qint64 numberLimit) : m_keys(keyword), m_limit(numberLimit) {}
+CipherDecoder::CipherDecoder(const Text& keyword) : m_keys(keyword) {}
 
 CipherDecoder CipherDecoder::numbersOnly() {
     CipherDecoder decoder(Text(1, '\0'));
@@ -61,8 +62,6 @@ const char* CipherDecoder::describe(Problem problem) {
         return "number in cipher list too large";
     case Problem::BelowZero:
         return "decoded character code below 0";
-    case Problem::KeywordTooShort:
-        return "keyword shorter than the cipher list";
     }
     return "no failure";
 }
@@ -116,7 +115,7 @@ void CipherDecoder::decode(const char* list, qint64 size, Text& out) {
 // The piece from `i` on; the two modes get a loop each, so that decoding pays nothing for the other.
 template <bool NumbersOnly> void CipherDecoder::decodeFrom(qint64 i, qint64 size) {
     while (i < size) {
-        if (i + FastBytes <= size && m_count + FastNumbers <= m_limit && decodeFastBlock<NumbersOnly>(i)) {
+        if (i + FastBytes <= size && decodeFastBlock<NumbersOnly>(i)) {
             i += FastBytes;
             continue;
         }
@@ -174,8 +173,6 @@ float CipherDecoder::parse(const char* first, const char* last, qint64 commaPosi
 void CipherDecoder::decodeGeneral(qint64 begin, qint64 end) {
     if (begin == end)
         fail(end, Problem::EmptyNumber);
-    if (m_count >= m_limit)
-        fail(end, Problem::KeywordTooShort);
     const char* first = reinterpret_cast<const char*>(m_in + begin);
     const char* last = reinterpret_cast<const char*>(m_in + end);
     for (const char* p = first; p != last; ++p) {
@@ -190,8 +187,6 @@ void CipherDecoder::decodeGeneral(qint64 begin, qint64 end) {
 void CipherDecoder::closePending(qint64 commaPosition) {
     const PendingNumber number = m_pending;
     m_pending = PendingNumber();
-    if (m_count >= m_limit)
-        fail(commaPosition, Problem::KeywordTooShort);
     if (number.notDigits)
         fail(commaPosition, Problem::NotANumber);
     if (number.tooLong)

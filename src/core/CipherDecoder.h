@@ -3,8 +3,6 @@
 #include "KeywordRun.h"
 #include "Text.h"
 
-#include <limits>
-
 // The decoder over a cipher list that arrives in pieces. The digits of a number cut by the end of a piece,
 // the last character, the keyword position and the count of numbers carry from one piece to the next, so any
 // split of a list gives the same text as the whole list, and fails at the same number.
@@ -16,17 +14,14 @@ class CipherDecoder {
 public:
     enum class Problem {
         None,
-        EmptyNumber,    // a comma first, or two in a row
-        NotANumber,     // anything but the digits 0 to 9 before a comma
-        TooLarge,       // more than a single-precision number holds
-        BelowZero,      // a code below 0: the keyword is not the one the list was made with
-        KeywordTooShort // more numbers than the caller's keyword length allows
+        EmptyNumber, // a comma first, or two in a row
+        NotANumber,  // anything but the digits 0 to 9 before a comma
+        TooLarge,    // more than a single-precision number holds
+        BelowZero    // a code below 0: the keyword is not the one the list was made with
     };
 
-    static constexpr qint64 Unlimited = std::numeric_limits<qint64>::max();
-
-    // `keyword` is never empty; it repeats for `numberLimit` numbers, and decoding fails at the one after.
-    explicit CipherDecoder(const Text& keyword, qint64 numberLimit = Unlimited);
+    // `keyword` is never empty; it repeats for as many numbers as the list holds.
+    explicit CipherDecoder(const Text& keyword);
 
     // A decoder without a keyword that only reads the numbers: the same rules for a number and the same
     // failures, but no text comes out and no code is too small.
@@ -78,7 +73,6 @@ private:
     static constexpr qint64 FastBytes = 4 * FastNumbers;
 
     KeywordRun m_keys;
-    qint64 m_limit;
     bool m_numbersOnly = false;
     qint64 m_keyPos = 0; // m_count mod K, where the next number's keyword character stands in m_keys
     qint64 m_count = 0;  // numbers read so far: the keyword position of the next one

@@ -1,5 +1,7 @@
 #include "CipherEncoder.h"
 
+#include "Cipher.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdint>

@@ -25,6 +25,3 @@ private:
     Text m_bytes;
     qint64 m_period = 1;
 };
-
-// The fixed offset added to every code.
-inline constexpr int CipherOffset = 300;

@@ -63,7 +63,7 @@ bool EncryptedFileDecryption::scan() {
 }
 
 std::optional<Text> EncryptedFileDecryption::decode(const StretchedKeyword& keyword, const TickOperation& tick) {
-    CipherDecoder decoder(keyword.keyword(), keyword.length());
+    CipherDecoder decoder(keyword.keyword());
     // Every character the decoder makes costs at least four bytes of list; a little more keeps its last block in.
     Text result;
     LargeBuffer::reserve(result, m_listSize / 4 + 64);
