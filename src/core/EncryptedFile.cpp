@@ -3,10 +3,10 @@
 #include "AtomicFileWriter.h"
 #include "EncryptedFileReader.h"
 #include "Failure.h"
+#include "FileOpening.h"
 #include "LargeBuffer.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <algorithm>
 
 const char* const SignatureLine = " www.krelvo.example";
@@ -25,13 +25,8 @@ void WriteEncryptedFile(const QString& path, const Text& cipherList) {
 }
 
 std::optional<Text> ReadEncryptedFile(const QString& path) {
-    if (path.isEmpty())
-        throw Failure("no file name");
-    if (QFileInfo(path).isDir())
-        throw Failure("cannot read a folder: " + path.toStdString());
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw Failure("cannot open " + path.toStdString() + ": " + file.errorString().toStdString());
+    QFile file;
+    openForReading(file, path);
 
     EncryptedFileReader reader(file);
     if (!reader.readSignature())

@@ -2,11 +2,11 @@
 
 #include "AtomicFileWriter.h"
 #include "Failure.h"
+#include "FileOpening.h"
 #include "LargeBuffer.h"
 #include "LineEndConverter.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <algorithm>
 
 namespace {
@@ -24,13 +24,8 @@ qint64 roomFor(qint64 bytes) {
 } // namespace
 
 Text LoadTextFile(const QString& path, const TickOperation& tick) {
-    if (path.isEmpty())
-        throw Failure("no file name");
-    if (QFileInfo(path).isDir())
-        throw Failure("cannot read a folder: " + path.toStdString());
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        throw Failure("cannot open " + path.toStdString() + ": " + file.errorString().toStdString());
+    QFile file;
+    openForReading(file, path, QIODevice::Unbuffered);
 
     const qint64 fileSize = file.isSequential() ? 0 : file.size();
     Text text;

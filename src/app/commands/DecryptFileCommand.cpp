@@ -84,6 +84,7 @@ void DecryptFileCommand::run() {
         m_context.setMousePointer(BusyPointer::Default);
         activity.flush();
         MessagePrompt::tell(messageBox, QStringLiteral("Finished decryption!"), MessagePrompt::AttentionMark);
+        // Deliberately once more after the message, as the command's steps have it.
         m_context.setMousePointer(BusyPointer::Default);
         activity.clear();
 

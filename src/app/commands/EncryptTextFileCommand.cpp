@@ -2,7 +2,6 @@
 
 #include "ActivityCounter.h"
 #include "BusyPointer.h"
-#include "Cipher.h"
 #include "CodePageLossQuestion.h"
 #include "CommandContext.h"
 #include "EncryptedListSaving.h"
@@ -37,6 +36,7 @@ void EncryptTextFileCommand::run() {
             MessagePrompt::tell(messageBox, QStringLiteral("Your text file is shown above (up to 30,000 characters)"),
                                 MessagePrompt::Alert);
         m_context.setText(text.left(DisplayLimit));
+        // Deliberately again, though it is still showing: the command's steps set it before the question too.
         m_context.setMousePointer(BusyPointer::Hourglass);
         activity.reset();
 
@@ -51,12 +51,7 @@ void EncryptTextFileCommand::run() {
                                 MessagePrompt::Attention);
             return;
         }
-        const StretchedKeyword stretched = StretchKeyword(keyword, text.size(), activity.tenthTicks());
-        m_context.setKeyword(Text());
-        activity.reset();
-        encodeForProgress(text, stretched, activity.tenthTicks());
-        activity.flush();
-        saveEncryptedList(m_context, trap, text, stretched);
+        encryptAndSave(m_context, trap, keyword, text);
     };
 
     // The end steps and the clean-up after a failure are the same here; the engine closes its own files.

@@ -2,7 +2,6 @@
 
 #include "ActivityCounter.h"
 #include "BusyPointer.h"
-#include "Cipher.h"
 #include "CodePageLossQuestion.h"
 #include "CommandContext.h"
 #include "EncryptedListSaving.h"
@@ -40,12 +39,7 @@ void EncryptTypedTextCommand::run() {
                                     MessagePrompt::AttentionMark))
             return;
 
-        const StretchedKeyword stretched = StretchKeyword(keyword, text.size(), activity.tenthTicks());
-        m_context.setKeyword(Text());
-        activity.reset();
-        encodeForProgress(text, stretched, activity.tenthTicks());
-        activity.flush();
-        saveEncryptedList(m_context, trap, text, stretched);
+        encryptAndSave(m_context, trap, keyword, text);
     };
 
     // The end steps and the clean-up after a failure are the same here; the engine closes its own files.

@@ -4,10 +4,10 @@
 #include "EncryptedFile.h"
 #include "EncryptedFileReader.h"
 #include "Failure.h"
+#include "FileOpening.h"
 #include "LargeBuffer.h"
 #include "ReadAhead.h"
 
-#include <QFileInfo>
 #include <algorithm>
 #include <cstring>
 
@@ -36,13 +36,7 @@ bool EncryptedFileDecryption::takeSizeFromLayout() {
 }
 
 bool EncryptedFileDecryption::scan() {
-    const QString path = m_file.fileName();
-    if (path.isEmpty())
-        throw Failure("no file name");
-    if (QFileInfo(path).isDir())
-        throw Failure("cannot read a folder: " + path.toStdString());
-    if (!m_file.open(QIODevice::ReadOnly))
-        throw Failure("cannot open " + path.toStdString() + ": " + m_file.errorString().toStdString());
+    openForReading(m_file, m_file.fileName());
     if (takeSizeFromLayout())
         return true;
     EncryptedFileReader reader(m_file);

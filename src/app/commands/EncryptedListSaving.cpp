@@ -1,6 +1,8 @@
 #include "EncryptedListSaving.h"
 
+#include "ActivityCounter.h"
 #include "AtomicFileWriter.h"
+#include "Cipher.h"
 #include "CipherEncoder.h"
 #include "CommandContext.h"
 #include "EncryptedFile.h"
@@ -56,4 +58,14 @@ void saveEncryptedList(CommandContext& context, FailureTrap& trap, const Text& t
     const QString path = FileChoice::save(context.commonDialog(), FileChoice::EncryptedFiles);
     PaintedWait::run([&] { writeEncryptedText(path, text, keyword); });
     MessagePrompt::tell(messageBox, QStringLiteral("The file has been saved!"), MessagePrompt::AttentionMark);
+}
+
+void encryptAndSave(CommandContext& context, FailureTrap& trap, const Text& keyword, const Text& text) {
+    ActivityCounter& activity = context.activity();
+    const StretchedKeyword stretched = StretchKeyword(keyword, text.size(), activity.tenthTicks());
+    context.setKeyword(Text());
+    activity.reset();
+    encodeForProgress(text, stretched, activity.tenthTicks());
+    activity.flush();
+    saveEncryptedList(context, trap, text, stretched);
 }

@@ -20,6 +20,10 @@ void encodeForProgress(const Text& text, const StretchedKeyword& keyword, const 
 // encoding it as it goes; atomically: on failure an earlier file of that name stays as it was. Throws Failure.
 void writeEncryptedText(const QString& path, const Text& text, const StretchedKeyword& keyword);
 
+// What both encrypt commands do once the keyword and the text are accepted: stretch the keyword over the text,
+// empty the keyword box, encode for the bar, then save as saveEncryptedList does.
+void encryptAndSave(CommandContext& context, FailureTrap& trap, const Text& keyword, const Text& text);
+
 // The last steps both encrypt commands share once the text is encoded: tell the user, arm the trap, ask for the
 // file name and write the encrypted file. A Cancel or a write error leaves through the armed trap.
 void saveEncryptedList(CommandContext& context, FailureTrap& trap, const Text& text, const StretchedKeyword& keyword);
