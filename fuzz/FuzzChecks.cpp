@@ -6,6 +6,7 @@
 #include "Codepage1252.h"
 #include "CutShort.h"
 #include "EncryptedFile.h"
+#include "EncryptedFileBytes.h"
 #include "EncryptedFileReader.h"
 #include "Failure.h"
 #include "InvariantBroken.h"
@@ -298,7 +299,7 @@ void encryptedFile(const uint8_t* data, size_t size) {
         const QString copy = scratch().file("copy.kr5");
         WriteEncryptedFile(copy, *list);
         const QByteArray written = readBytes(copy);
-        const QByteArray expected = QByteArray("\"") + SignatureLine + "\"\r\n\"" + *list + "\"\r\n";
+        const QByteArray expected = encryptedFile(*list);
         require(written == expected, "the writer's bytes are not the signature line and the quoted list");
         const std::optional<Text> again = ReadEncryptedFile(copy);
         require(again.has_value(), "a file the writer wrote was read as not encrypted");

@@ -184,7 +184,7 @@ private slots:
         QTest::addColumn<QByteArray>("file");
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("message");
-        const QByteArray sig = QByteArray("\"") + SignatureLine + "\"\r\n";
+        const QByteArray sig = signatureLine();
         const QByteArray longList = QByteArray("500,").repeated(70'000); // longer than a step
         const QString notEncrypted = QStringLiteral("not a KRELVO5 encrypted file, or it has been modified");
         QTest::newRow("zero bytes") << QByteArray() << 3 << notEncrypted;

@@ -320,9 +320,8 @@ private slots:
         const int feed = ::open(QFile::encodeName(input).constData(), O_WRONLY);
         QVERIFY(feed >= 0);
         // Decrypt gets a list without its end.
-        const QByteArray bytes = command == QLatin1String("encrypt") ? m_text
-                                                                     : QByteArray("\"") + SignatureLine + "\"\r\n\"" +
-                                                                           QByteArray("500,").repeated(100'000);
+        const QByteArray bytes =
+            command == QLatin1String("encrypt") ? m_text : signatureLine() + '"' + QByteArray("500,").repeated(100'000);
         QCOMPARE(::write(feed, bytes.constData(), std::size_t(bytes.size())), ssize_t(bytes.size()));
         QElapsedTimer clock;
         clock.start();

@@ -3,6 +3,7 @@
 #include "../../core/support/FixtureFolder.h"
 #include "CliContext.h"
 #include "EncryptedFile.h"
+#include "EncryptedFileBytes.h"
 #include "KeywordTerminal.h"
 #include "Kr5.h"
 
@@ -72,5 +73,5 @@ inline Kr5Run runKr5(const QStringList& arguments, QByteArray input = {}, Keywor
 
 // An encrypted file's bytes around a cipher list, as the window writes them.
 inline QByteArray encryptedFileBytes(const QByteArray& list) {
-    return QByteArray("\"") + SignatureLine + "\"\r\n\"" + list + "\"\r\n";
+    return encryptedFile(list);
 }
