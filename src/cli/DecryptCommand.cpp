@@ -10,6 +10,7 @@
 #include "OutputSink.h"
 #include "ProgressMeter.h"
 #include "StreamOptions.h"
+#include "TextFile.h"
 
 CommandSpec DecryptCommand::spec() {
     return {QStringLiteral("decrypt"),
@@ -65,7 +66,7 @@ int DecryptCommand::run(const QStringList& arguments, CliContext& context) {
                                                   "(--binary decrypts it to an empty output)")
                                        .arg(input.name()));
     if (!options.binary)
-        output.write("\r\n");
+        output.write(SavedTextEnding);
     output.commit();
     progress.finish();
     return ExitDone;

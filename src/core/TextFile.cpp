@@ -68,6 +68,6 @@ Text LoadTextFile(const QString& path, const TickOperation& tick) {
 void SaveTextFile(const QString& path, const Text& text) {
     AtomicFileWriter writer(path);
     writer.write(text);
-    writer.write("\r\n");
+    writer.write(SavedTextEnding);
     writer.commit();
 }

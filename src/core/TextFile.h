@@ -9,5 +9,8 @@
 // Throws Failure for an empty or unreadable file.
 Text LoadTextFile(const QString& path, const TickOperation& tick);
 
-// Writes the text followed by CR LF, atomically. Throws Failure.
+// What a saved text file ends with after its text; kr5 ends a decrypted text with it too.
+inline constexpr char SavedTextEnding[] = "\r\n";
+
+// Writes the text followed by SavedTextEnding, atomically. Throws Failure.
 void SaveTextFile(const QString& path, const Text& text);
