@@ -4,5 +4,5 @@
 #include <QString>
 
 // Opens `file` on `path` for reading, as every reader of the tool's files does. An empty name and a folder are
-// refused before opening: a folder would open and then read as an empty file. Throws Failure.
+// refused by name first, so that the failure says what is wrong. Throws Failure.
 void openForReading(QFile& file, const QString& path, QIODevice::OpenMode extra = {});

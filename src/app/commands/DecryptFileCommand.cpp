@@ -84,7 +84,8 @@ void DecryptFileCommand::run() {
         m_context.setMousePointer(BusyPointer::Default);
         activity.flush();
         MessagePrompt::tell(messageBox, QStringLiteral("Finished decryption!"), MessagePrompt::AttentionMark);
-        // Deliberately once more after the message, as the command's steps have it.
+        // Deliberately once more after the message: whatever happened while the box was open, the save dialog
+        // that follows shows the normal pointer.
         m_context.setMousePointer(BusyPointer::Default);
         activity.clear();
 
@@ -94,8 +95,8 @@ void DecryptFileCommand::run() {
         MessagePrompt::tell(messageBox, QStringLiteral("The file has been saved!"), MessagePrompt::AttentionMark);
     };
 
-    // The engine closes its own files, so the end steps and the clean-up both come down to the pointer; the bar
-    // keeps its value.
+    // Every file the command opens closes with the object that opened it, so the end steps and the clean-up both come
+    // down to the pointer; the bar keeps its value.
     const bool finished = trap.run(steps, [&] {
         if (decoding)
             activity.flush();

@@ -36,7 +36,8 @@ void EncryptTextFileCommand::run() {
             MessagePrompt::tell(messageBox, QStringLiteral("Your text file is shown above (up to 30,000 characters)"),
                                 MessagePrompt::Alert);
         m_context.setText(text.left(DisplayLimit));
-        // Deliberately again, though it is still showing: the command's steps set it before the question too.
+        // Deliberately again, though it is still showing: the message box above may have changed it, and the
+        // stretching and encoding after the question are long.
         m_context.setMousePointer(BusyPointer::Hourglass);
         activity.reset();
 
@@ -54,7 +55,8 @@ void EncryptTextFileCommand::run() {
         encryptAndSave(m_context, trap, keyword, text);
     };
 
-    // The end steps and the clean-up after a failure are the same here; the engine closes its own files.
+    // The end steps and the clean-up after a failure are the same here; every file closes with the object
+    // that opened it.
     const auto endSteps = [&] {
         activity.clear();
         m_context.setMousePointer(BusyPointer::Default);

@@ -42,7 +42,8 @@ void EncryptTypedTextCommand::run() {
         encryptAndSave(m_context, trap, keyword, text);
     };
 
-    // The end steps and the clean-up after a failure are the same here; the engine closes its own files.
+    // The end steps and the clean-up after a failure are the same here; every file closes with the object
+    // that opened it.
     const auto endSteps = [&] {
         activity.clear();
         m_context.setMousePointer(BusyPointer::Default);

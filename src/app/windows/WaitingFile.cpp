@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
 
 WaitingFile::WaitingFile(CommonDialog& dialog, std::function<QPushButton*(int)> button)
@@ -14,7 +15,10 @@ WaitingFile::WaitingFile(CommonDialog& dialog, std::function<QPushButton*(int)> 
 int WaitingFile::commandFor(const QString& path) {
     if (path.endsWith(QStringLiteral(".kr5"), Qt::CaseInsensitive))
         return CommandButton::DecryptFile;
-    // A renamed encrypted file is still known by its first line, as the desktop's file type knows it.
+    // A renamed encrypted file is still known by its first line, as the desktop's file type knows it. Only a
+    // regular file is looked into: a named pipe or a device would block the window, and gives nothing back.
+    if (!QFileInfo(path).isFile())
+        return CommandButton::EncryptTextFile;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return CommandButton::EncryptTextFile;
