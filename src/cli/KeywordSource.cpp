@@ -99,7 +99,7 @@ bool descriptorIsOpen(const CliContext& context, int fd) {
 
 } // namespace
 
-QList<OptionSpec> KeywordSource::options() {
+QList<OptionDefinition> KeywordSource::options() {
     return {{{FileOption},
              QStringLiteral("FILE"),
              QStringLiteral("the keyword is the first line of FILE"),

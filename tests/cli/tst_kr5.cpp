@@ -401,21 +401,21 @@ private slots:
         QVERIFY(manual.open(QIODevice::ReadOnly));
         const QString manPage = QString::fromUtf8(manual.readAll()).replace(QLatin1String("\\-"), QLatin1String("-"));
         const QString mainHelp = QString::fromUtf8(runKr5({"--help"}).out);
-        const auto names = [](const OptionSpec& option) {
+        const auto names = [](const OptionDefinition& option) {
             QStringList shown;
             for (const QString& name : option.names)
                 shown.append((name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name);
             return shown;
         };
-        for (const OptionSpec& option : Kr5::options())
+        for (const OptionDefinition& option : Kr5::options())
             for (const QString& name : names(option)) {
                 QVERIFY2(mainHelp.contains(name), qPrintable(name));
                 QVERIFY2(manPage.contains(name), qPrintable(name));
             }
-        for (const CommandSpec& command : Kr5::commands()) {
+        for (const CommandDefinition& command : Kr5::commands()) {
             QVERIFY2(mainHelp.contains(CommandLine::synopsis(command)), qPrintable(command.name));
             const QString help = QString::fromUtf8(runKr5({command.name, "--help"}).out);
-            for (const OptionSpec& option : command.options)
+            for (const OptionDefinition& option : command.options)
                 for (const QString& name : names(option)) {
                     QVERIFY2(help.contains(name), qPrintable(command.name + QLatin1Char(' ') + name));
                     QVERIFY2(manPage.contains(name), qPrintable(command.name + QLatin1Char(' ') + name));
