@@ -250,30 +250,64 @@ private slots:
         QCOMPARE(run.status, 1);
     }
 
-    // The keyword's line comes first on a stream that carries the input after it: only that line is taken.
+    // The keyword's line comes first on a stream that carries the input after it: only that line is taken, and
+    // its line end with it.
     void keywordFromASharedStream_data() {
-        QTest::addColumn<QString>("commandLine");
+        QTest::addColumn<QString>("commandLine"); // SHARED is a file the command line may write
         QTest::addColumn<QByteArray>("expected");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("error");
         QTest::newRow("encrypt --keyword-fd 0")
             << "{ printf 's3cret word\\n'; cat PLAIN; } | \"$KR5\" encrypt --binary --keyword-fd 0 | "
                "\"$KR5\" decrypt --binary --keyword-file KEY"
-            << m_text;
+            << m_text << 0 << QByteArray();
+        QTest::newRow("encrypt --keyword-fd 0, CR LF")
+            << "{ printf 's3cret word\\r\\n'; cat PLAIN; } | \"$KR5\" encrypt --binary --keyword-fd 0 | "
+               "\"$KR5\" decrypt --binary --keyword-file KEY"
+            << m_text << 0 << QByteArray();
         QTest::newRow("encrypt --keyword-file /dev/stdin")
             << "{ printf 's3cret word\\n'; cat PLAIN; } | \"$KR5\" encrypt --binary --keyword-file /dev/stdin | "
                "\"$KR5\" decrypt --binary --keyword-file KEY"
-            << m_text;
+            << m_text << 0 << QByteArray();
+        QTest::newRow("encrypt --keyword-file /dev/stdin, CR LF")
+            << "{ printf 's3cret word\\r\\n'; cat PLAIN; } | \"$KR5\" encrypt --binary --keyword-file /dev/stdin | "
+               "\"$KR5\" decrypt --binary --keyword-file KEY"
+            << m_text << 0 << QByteArray();
+        // Standard input a regular file: /dev/stdin opened anew would start over at its first byte.
+        QTest::newRow("encrypt --keyword-file /dev/stdin < file")
+            << "{ printf 's3cret word\\r\\n'; cat PLAIN; } > SHARED && \"$KR5\" encrypt --binary --keyword-file "
+               "/dev/stdin < SHARED | \"$KR5\" decrypt --binary --keyword-file KEY"
+            << m_text << 0 << QByteArray();
+        QTest::newRow("decrypt --keyword-file /dev/stdin < file")
+            << "{ printf 's3cret word\\n'; \"$KR5\" encrypt --binary --keyword-file KEY PLAIN; } > SHARED && "
+               "\"$KR5\" decrypt --binary --keyword-file /dev/stdin < SHARED"
+            << m_text << 0 << QByteArray();
         QTest::newRow("decrypt --keyword-fd 0")
             << "\"$KR5\" encrypt --binary --keyword-file KEY PLAIN | "
                "{ printf 's3cret word\\n'; cat; } | \"$KR5\" decrypt --binary --keyword-fd 0"
-            << m_text;
+            << m_text << 0 << QByteArray();
+        // The byte after a CR alone has been read and cannot be handed back to the input.
+        QTest::newRow("a CR alone before the input")
+            << "{ printf 's3cret word\\r'; cat PLAIN; } | \"$KR5\" encrypt --binary --keyword-fd 0" << QByteArray() << 2
+            << QByteArray("kr5: file descriptor 0: the keyword line ends with a CR alone: end it with LF or CR LF "
+                          "where the input follows it\n");
+        QTest::newRow("a CR alone at the end")
+            << "printf 's3cret word\\r' | \"$KR5\" encrypt --keyword-fd 0" << QByteArray() << 1
+            << QByteArray("kr5: standard input: is empty: there is no text to encrypt "
+                          "(--binary encrypts an empty input)\n");
     }
     void keywordFromASharedStream() {
         QFETCH(QString, commandLine);
         QFETCH(QByteArray, expected);
-        const ShellRun run =
-            shell(commandLine.replace("PLAIN", "'" + m_plain + "'").replace("KEY", "'" + m_keyFile + "'"));
-        QCOMPARE(run.err, QByteArray());
-        QCOMPARE(run.status, 0);
+        QFETCH(int, status);
+        QFETCH(QByteArray, error);
+        const QString shared =
+            m_folder.filePath(QStringLiteral("shared-%1").arg(QTest::currentDataTag()).remove(QLatin1Char('/')));
+        const ShellRun run = shell(commandLine.replace("PLAIN", "'" + m_plain + "'")
+                                       .replace("KEY", "'" + m_keyFile + "'")
+                                       .replace("SHARED", "'" + shared + "'"));
+        QCOMPARE(run.err, error);
+        QCOMPARE(run.status, status);
         QVERIFY(run.out == expected);
     }
 
