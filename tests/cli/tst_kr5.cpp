@@ -353,6 +353,32 @@ private slots:
         QVERIFY(!QFile::exists(m_folder.filePath("never")));
     }
 
+    // An input that cannot be read is refused by the rule every reader of the tool's files follows, before
+    // anything is written: a folder would open and read as an empty file.
+    void unreadableInput_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("message"); // %1 is the name
+        for (const char* command : {"encrypt", "decrypt", "check"}) {
+            QTest::addRow("%s a folder", command) << "folder"
+                                                  << "kr5: cannot read a folder: %1\n";
+            QTest::addRow("%s a missing file", command) << "missing"
+                                                        << "kr5: cannot open %1: No such file or directory\n";
+        }
+    }
+    void unreadableInput() {
+        QFETCH(QString, name);
+        QFETCH(QString, message);
+        const QString command = QString::fromLatin1(QTest::currentDataTag()).section(QLatin1Char(' '), 0, 0);
+        const QString path = m_folder.filePath(name);
+        if (name == QLatin1String("folder"))
+            QVERIFY(QDir().mkpath(path));
+        const Kr5Run run =
+            runKr5(command == QLatin1String("check") ? QStringList{command, path} : withKeyword({command, path}));
+        QCOMPARE(run.status, 1);
+        QCOMPARE(QString::fromUtf8(run.err), message.arg(path));
+        QCOMPARE(run.out, QByteArray());
+    }
+
     // Whatever a command writes to standard output must get there, or it fails: help and version included.
     void outputErrors_data() {
         QTest::addColumn<QStringList>("arguments");
