@@ -51,6 +51,7 @@ void removeAndReraise(int signal) {
         for (int i = 0; i < PATH_MAX; ++i)
             if ((path[i] = slot.path[i].load(std::memory_order_relaxed)) == '\0')
                 break;
+        path[PATH_MAX - 1] = '\0'; // a copy torn by a rewrite is dropped below, but must end all the same
         std::atomic_thread_fence(std::memory_order_acquire);
         // A slot rewritten meanwhile belonged to a file whose owner has already renamed or removed it.
         if (slot.version.load(std::memory_order_relaxed) == before)
