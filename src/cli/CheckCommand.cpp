@@ -7,7 +7,7 @@
 #include "EncryptedInput.h"
 #include "Failure.h"
 
-CommandSpec CheckCommand::spec() {
+CommandDefinition CheckCommand::definition() {
     return {QStringLiteral("check"),
             QStringLiteral("INPUT"),
             QStringLiteral("Says whether INPUT is an encrypted file of this tool, how many characters it holds, and\n"
@@ -21,7 +21,7 @@ CommandSpec CheckCommand::spec() {
 int CheckCommand::run(const QStringList& arguments, CliContext& context) {
     QCommandLineParser parser;
     parser.addPositionalArgument(QStringLiteral("INPUT"), QStringLiteral("The file to check."));
-    if (CommandLine::parse(parser, spec(), arguments, context))
+    if (CommandLine::parse(parser, definition(), arguments, context))
         return ExitDone;
     if (parser.positionalArguments().size() != 1)
         throw CliError(ExitUsage, QStringLiteral("check needs one input file (see --help)"));

@@ -10,6 +10,6 @@ struct CliContext;
 // its number list is well formed; no keyword needed.
 class CheckCommand {
 public:
-    static CommandSpec spec();
+    static CommandDefinition definition();
     static int run(const QStringList& arguments, CliContext& context);
 };

@@ -13,7 +13,7 @@ QString displayName(const QString& name) {
 }
 
 // "--keyword-file FILE"
-QString withValue(const OptionSpec& option, const QString& name) {
+QString withValue(const OptionDefinition& option, const QString& name) {
     return option.valueName.isEmpty() ? displayName(name) : displayName(name) + QLatin1Char(' ') + option.valueName;
 }
 
@@ -23,14 +23,14 @@ QString withValue(const OptionSpec& option, const QString& name) {
 
 } // namespace
 
-OptionSpec CommandLine::helpOption() {
+OptionDefinition CommandLine::helpOption() {
     return {{QStringLiteral("help"), QStringLiteral("h")}, {}, QStringLiteral("show this help"), {}};
 }
 
-QString CommandLine::synopsis(const CommandSpec& command) {
+QString CommandLine::synopsis(const CommandDefinition& command) {
     QStringList parts{QStringLiteral("kr5"), command.name};
     for (qsizetype i = 0; i < command.options.size(); ++i) {
-        const OptionSpec& option = command.options[i];
+        const OptionDefinition& option = command.options[i];
         if (!option.exclusive.isEmpty() && i > 0 && command.options[i - 1].exclusive == option.exclusive)
             continue; // shown with the first of its group
         QStringList alternatives{withValue(option, option.names.first())};
@@ -45,10 +45,10 @@ QString CommandLine::synopsis(const CommandSpec& command) {
     return parts.join(QLatin1Char(' '));
 }
 
-QString CommandLine::optionLines(const QList<OptionSpec>& options) {
+QString CommandLine::optionLines(const QList<OptionDefinition>& options) {
     QStringList heads;
     qsizetype width = 0;
-    for (const OptionSpec& option : options) {
+    for (const OptionDefinition& option : options) {
         QStringList names = option.names;
         // Short names first: "-o, --output OUTPUT".
         std::stable_sort(names.begin(), names.end(),
@@ -68,15 +68,15 @@ QString CommandLine::optionLines(const QList<OptionSpec>& options) {
     return lines;
 }
 
-QString CommandLine::help(const CommandSpec& command) {
+QString CommandLine::help(const CommandDefinition& command) {
     return QStringLiteral("Usage: ") + synopsis(command) + QStringLiteral("\n\n") + command.description +
            QLatin1Char('\n') + optionLines(command.options) + QLatin1Char('\n') + command.notes;
 }
 
-bool CommandLine::parse(QCommandLineParser& parser, const CommandSpec& command, const QStringList& arguments,
+bool CommandLine::parse(QCommandLineParser& parser, const CommandDefinition& command, const QStringList& arguments,
                         CliContext& context) {
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    for (const OptionSpec& option : command.options)
+    for (const OptionDefinition& option : command.options)
         parser.addOption(QCommandLineOption(option.names, option.help, option.valueName));
     if (!parser.parse(arguments))
         throw CliError(ExitUsage, parser.errorText() + QStringLiteral(" (see --help)"));
@@ -85,7 +85,7 @@ bool CommandLine::parse(QCommandLineParser& parser, const CommandSpec& command, 
         return true;
     }
     // Which of two values was meant cannot be guessed: a script that gives -o twice has a mistake in it.
-    for (const OptionSpec& option : command.options)
+    for (const OptionDefinition& option : command.options)
         if (!option.valueName.isEmpty() && parser.values(option.names.first()).size() > 1)
             throw CliError(
                 ExitUsage,

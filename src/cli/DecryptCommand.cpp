@@ -12,7 +12,7 @@
 #include "StreamOptions.h"
 #include "TextFile.h"
 
-CommandSpec DecryptCommand::spec() {
+CommandDefinition DecryptCommand::definition() {
     return {QStringLiteral("decrypt"),
             QStringLiteral("[INPUT]"),
             QStringLiteral("Decrypts the .kr5 file INPUT (standard input when omitted or -) to OUTPUT or standard "
@@ -33,7 +33,7 @@ CommandSpec DecryptCommand::spec() {
 
 int DecryptCommand::run(const QStringList& arguments, CliContext& context) {
     QCommandLineParser parser;
-    if (CommandLine::parse(parser, spec(), arguments, context))
+    if (CommandLine::parse(parser, definition(), arguments, context))
         return ExitDone;
     const StreamOptions options(parser);
     KeywordSource keywordSource(parser, context);

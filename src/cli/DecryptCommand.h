@@ -10,6 +10,6 @@ struct CliContext;
 // decoded bytes.
 class DecryptCommand {
 public:
-    static CommandSpec spec();
+    static CommandDefinition definition();
     static int run(const QStringList& arguments, CliContext& context);
 };

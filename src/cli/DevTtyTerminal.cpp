@@ -1,6 +1,9 @@
 #include "DevTtyTerminal.h"
 
+#include "KeywordLine.h"
+
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <iterator>
 
@@ -73,6 +76,8 @@ void writeAll(int fd, const QByteArray& bytes) {
     qsizetype done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
         if (n <= 0)
             return;
         done += n;
@@ -91,27 +96,19 @@ DevTtyTerminal::~DevTtyTerminal() {
 std::optional<QByteArray> DevTtyTerminal::askHidden(const QString& prompt) {
     if (m_fd < 0)
         return std::nullopt;
-    QByteArray line;
-    bool ended = false;
+    KeywordLine::Read read;
     {
         // Echo goes off before the prompt shows, so that nothing typed after the prompt is ever echoed.
         EchoOff echoOff(m_fd);
         writeAll(m_fd, prompt.toUtf8());
-        char c;
-        for (;;) {
-            const ssize_t n = ::read(m_fd, &c, 1);
-            if (n <= 0)
-                break;
-            if (c == '\n' || c == '\r') {
-                ended = true;
-                break;
-            }
-            if (line.size() < MaxLine)
-                line.append(c);
-        }
+        read = KeywordLine::fromDescriptor(m_fd, MaxLine);
+        // What is typed past the limit, or after a CR alone, is dropped with the rest of its line, so that the
+        // next prompt starts on a line of its own.
+        for (KeywordLine::Read rest = read; rest.error == 0 && (rest.tooLong || rest.strayByte);)
+            rest = KeywordLine::fromDescriptor(m_fd, MaxLine);
     }
     writeAll(m_fd, "\n"); // the typed line was not echoed, nor was its line end
-    if (!ended && line.isEmpty())
+    if (!read.ended && read.line.isEmpty())
         return std::nullopt;
-    return line;
+    return read.line;
 }

@@ -12,7 +12,7 @@
 #include "ProgressMeter.h"
 #include "StreamOptions.h"
 
-CommandSpec EncryptCommand::spec() {
+CommandDefinition EncryptCommand::definition() {
     return {QStringLiteral("encrypt"),
             QStringLiteral("[INPUT]"),
             QStringLiteral("Encrypts INPUT (standard input when omitted or -) into a .kr5 file, written to OUTPUT or "
@@ -31,7 +31,7 @@ CommandSpec EncryptCommand::spec() {
 
 int EncryptCommand::run(const QStringList& arguments, CliContext& context) {
     QCommandLineParser parser;
-    if (CommandLine::parse(parser, spec(), arguments, context))
+    if (CommandLine::parse(parser, definition(), arguments, context))
         return ExitDone;
     const StreamOptions options(parser);
     KeywordSource keywordSource(parser, context);

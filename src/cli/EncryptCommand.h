@@ -10,7 +10,7 @@ struct CliContext;
 // input's exact bytes are encrypted.
 class EncryptCommand {
 public:
-    static CommandSpec spec();
+    static CommandDefinition definition();
     // `arguments` starts with the command's name. Returns the exit status; throws CliError.
     static int run(const QStringList& arguments, CliContext& context);
 };

@@ -2,8 +2,8 @@
 
 #include "CliContext.h"
 #include "CliError.h"
-
-#include <QFileInfo>
+#include "Failure.h"
+#include "FileOpening.h"
 
 InputSource::InputSource(const QString& path, CliContext& context) {
     // Only "-" means standard input: an empty name is more likely a script's unset variable.
@@ -15,11 +15,12 @@ InputSource::InputSource(const QString& path, CliContext& context) {
         return;
     }
     m_name = path;
-    if (QFileInfo(path).isDir())
-        throw CliError(ExitFailed, QStringLiteral("%1: is a folder, not a file").arg(path));
-    m_file = std::make_unique<QFile>(path);
-    if (!m_file->open(QIODevice::ReadOnly))
-        throw CliError(ExitFailed, QStringLiteral("%1: cannot open: %2").arg(path, m_file->errorString()));
+    m_file = std::make_unique<QFile>();
+    try {
+        openForReading(*m_file, path);
+    } catch (const Failure& failure) {
+        throw CliError(ExitFailed, QString::fromStdString(failure.what()));
+    }
     m_device = m_file.get();
 }
 

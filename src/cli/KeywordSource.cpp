@@ -3,6 +3,7 @@
 #include "CliContext.h"
 #include "CliError.h"
 #include "Codepage1252.h"
+#include "KeywordLine.h"
 #include "KeywordTerminal.h"
 
 #include <QCommandLineParser>
@@ -30,23 +31,20 @@ QString reason(int error) {
     throw CliError(ExitUsage, QStringLiteral("%1: the keyword line is longer than 1 MiB").arg(name));
 }
 
-// Reads up to the first line end (or the end of the data) from a descriptor, a byte at a time so that nothing
-// after the line is taken from a shared stream.
+// Reads the keyword line from a descriptor, taking nothing after its end from a stream it may share with the
+// input.
 QByteArray readLineFrom(int fd, const QString& name) {
-    QByteArray line;
-    char c;
-    for (;;) {
-        const ssize_t n = ::read(fd, &c, 1);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            throw CliError(ExitUsage, QStringLiteral("%1: cannot read the keyword: %2").arg(name, reason(errno)));
-        if (n == 0 || c == '\n' || c == '\r')
-            return line;
-        if (line.size() == MaxKeywordBytes)
-            tooLong(name);
-        line.append(c);
-    }
+    const KeywordLine::Read read = KeywordLine::fromDescriptor(fd, MaxKeywordBytes);
+    if (read.error != 0)
+        throw CliError(ExitUsage, QStringLiteral("%1: cannot read the keyword: %2").arg(name, reason(read.error)));
+    if (read.tooLong)
+        tooLong(name);
+    // The byte after a CR alone belongs to whatever follows the line, and it cannot be given back.
+    if (read.strayByte)
+        throw CliError(ExitUsage, QStringLiteral("%1: the keyword line ends with a CR alone: end it with LF or CR LF "
+                                                 "where the input follows it")
+                                      .arg(name));
+    return read.line;
 }
 
 // The first line of a regular file, read in one go: nothing else reads that file.
@@ -64,12 +62,17 @@ QByteArray readFirstLineOfFile(int fd, const QString& name) {
         got += n;
     }
     head.truncate(got);
-    qsizetype end = 0;
-    while (end < head.size() && head[end] != '\n' && head[end] != '\r')
-        ++end;
-    if (end > MaxKeywordBytes)
+    const QByteArrayView line = KeywordLine::firstLine(head);
+    if (line.size() > MaxKeywordBytes)
         tooLong(name);
-    return head.left(end);
+    return line.toByteArray();
+}
+
+// Whether `fd` is open on the same file as standard input.
+bool isStandardInput(int fd) {
+    struct stat file = {}, in = {};
+    return ::fstat(fd, &file) == 0 && ::fstat(STDIN_FILENO, &in) == 0 && file.st_dev == in.st_dev &&
+           file.st_ino == in.st_ino;
 }
 
 QByteArray readKeywordFile(const QString& path) {
@@ -81,8 +84,12 @@ QByteArray readKeywordFile(const QString& path) {
     struct stat info = {};
     const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
     try {
-        // A pipe, a terminal or /dev/stdin may carry the input after the keyword: leave that where it is.
-        QByteArray line = regular ? readFirstLineOfFile(fd, path) : readLineFrom(fd, path);
+        // A pipe or a terminal may carry the input after the keyword: leave that where it is. So may a file that
+        // is standard input itself (/dev/stdin < file): opened anew it would be read from its start, whatever
+        // standard input has read of it, and the keyword line would stay in the input. It is read through
+        // standard input.
+        const int from = regular && isStandardInput(fd) ? STDIN_FILENO : fd;
+        QByteArray line = regular && from == fd ? readFirstLineOfFile(fd, path) : readLineFrom(from, path);
         ::close(fd);
         return line;
     } catch (...) {
@@ -99,7 +106,7 @@ bool descriptorIsOpen(const CliContext& context, int fd) {
 
 } // namespace
 
-QList<OptionSpec> KeywordSource::options() {
+QList<OptionDefinition> KeywordSource::options() {
     return {{{FileOption},
              QStringLiteral("FILE"),
              QStringLiteral("the keyword is the first line of FILE"),

@@ -14,7 +14,7 @@ struct CliContext;
 // the environment, which other users and logs can read.
 class KeywordSource {
 public:
-    static QList<OptionSpec> options();
+    static QList<OptionDefinition> options();
 
     // Checks the keyword options and reads a keyword given by file or descriptor at once: a command makes one
     // before it opens anything, so that a descriptor number never means a file kr5 opened itself, and a keyword

@@ -19,7 +19,7 @@ namespace {
 
 QString commandNames() {
     QStringList names;
-    for (const CommandSpec& command : Kr5::commands())
+    for (const CommandDefinition& command : Kr5::commands())
         names.append(command.name);
     const QString last = names.takeLast();
     return names.isEmpty() ? last : names.join(QStringLiteral(", ")) + QStringLiteral(" or ") + last;
@@ -28,7 +28,7 @@ QString commandNames() {
 int dispatch(const QStringList& arguments, CliContext& context) {
     QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    for (const OptionSpec& option : Kr5::options())
+    for (const OptionDefinition& option : Kr5::options())
         parser.addOption(QCommandLineOption(option.names, option.help, option.valueName));
     parser.addPositionalArgument(QStringLiteral("command"), commandNames());
     parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
@@ -46,7 +46,7 @@ int dispatch(const QStringList& arguments, CliContext& context) {
     if (rest.isEmpty())
         throw CliError(ExitUsage, QStringLiteral("a command is needed: %1 (see --help)").arg(commandNames()));
     const QString name = rest.first();
-    for (const CommandSpec& command : Kr5::commands())
+    for (const CommandDefinition& command : Kr5::commands())
         if (command.name == name)
             return command.run(QStringList{QStringLiteral("kr5 ") + name} + rest.mid(1), context);
     throw CliError(ExitUsage, QStringLiteral("unknown command \"%1\" (see --help)").arg(name));
@@ -54,12 +54,13 @@ int dispatch(const QStringList& arguments, CliContext& context) {
 
 } // namespace
 
-const QList<CommandSpec>& Kr5::commands() {
-    static const QList<CommandSpec> table{EncryptCommand::spec(), DecryptCommand::spec(), CheckCommand::spec()};
+const QList<CommandDefinition>& Kr5::commands() {
+    static const QList<CommandDefinition> table{EncryptCommand::definition(), DecryptCommand::definition(),
+                                                CheckCommand::definition()};
     return table;
 }
 
-QList<OptionSpec> Kr5::options() {
+QList<OptionDefinition> Kr5::options() {
     return {{{QStringLiteral("help"), QStringLiteral("h")},
              {},
              QStringLiteral("show this help; kr5 COMMAND --help shows a command's help"),
@@ -69,7 +70,7 @@ QList<OptionSpec> Kr5::options() {
 
 QString Kr5::help() {
     QString synopses;
-    for (const CommandSpec& command : commands())
+    for (const CommandDefinition& command : commands())
         synopses += QStringLiteral("  ") + CommandLine::synopsis(command) + QLatin1Char('\n');
     return QStringLiteral("Usage: kr5 COMMAND [OPTIONS] [ARGUMENTS]\n"
                           "\n"

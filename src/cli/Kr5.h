@@ -14,8 +14,8 @@ public:
     // `arguments` as the program got them, its own name first.
     static int run(const QStringList& arguments, CliContext& context);
     // Every command, in the order --help lists them: what dispatches them and what documents them.
-    static const QList<CommandSpec>& commands();
+    static const QList<CommandDefinition>& commands();
     // The options of kr5 itself, before any command.
-    static QList<OptionSpec> options();
+    static QList<OptionDefinition> options();
     static QString help();
 };

@@ -3,8 +3,8 @@
 #include "CliError.h"
 #include "KeywordSource.h"
 
-QList<OptionSpec> StreamOptions::options(const QString& binary) {
-    QList<OptionSpec> options{{{QStringLiteral("binary")}, {}, binary, {}}};
+QList<OptionDefinition> StreamOptions::options(const QString& binary) {
+    QList<OptionDefinition> options{{{QStringLiteral("binary")}, {}, binary, {}}};
     options += KeywordSource::options();
     options += {{{QStringLiteral("o"), QStringLiteral("output")},
                  QStringLiteral("OUTPUT"),
@@ -26,7 +26,6 @@ StreamOptions::StreamOptions(const QCommandLineParser& parser) {
     const QStringList positional = parser.positionalArguments();
     if (positional.size() > 1)
         throw CliError(ExitUsage, QStringLiteral("one input file at most, not %1 (see --help)").arg(positional.size()));
+    // An empty name is refused where every command's input is opened.
     input = positional.isEmpty() ? QStringLiteral("-") : positional.first();
-    if (input.isEmpty())
-        throw CliError(ExitUsage, QStringLiteral("the input file name is empty (- means standard input)"));
 }

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <atomic>
 #include <cerrno>
@@ -22,13 +23,17 @@ namespace {
 
 std::atomic<bool> g_anonymousAllowed{true};
 
-// The named temporary files that exist, where a signal handler can read them: fixed buffers filled before
-// the file is created, so the handler needs nothing but unlink().
+// The named temporary files that exist, where a signal handler can read them: fixed buffers, so the handler
+// needs nothing but unlink(). A name is recorded only once its file exists, so that a name another program
+// took first is never removed. The signal may be taken by any thread, even while another thread rewrites a
+// slot: each rewrite makes `version` odd while it lasts and even again after, and the handler removes a name
+// only when the version it read before copying the name is the one it reads after.
 constexpr int Signals[] = {SIGINT, SIGTERM, SIGHUP};
 constexpr int SlotCount = 16;
 struct Slot {
-    std::atomic<int> used{0};
-    char path[PATH_MAX] = {};
+    std::atomic<bool> used{false};         // changed only under g_mutex
+    std::atomic<unsigned> version{0};      // odd while `path` is being rewritten
+    std::atomic<char> path[PATH_MAX] = {}; // one char at a time, which a handler may read while it changes
 };
 Slot g_slots[SlotCount];
 struct sigaction g_previous[std::size(Signals)];
@@ -38,9 +43,20 @@ std::mutex g_mutex;
 
 void removeAndReraise(int signal) {
     const int savedErrno = errno;
-    for (Slot& slot : g_slots)
-        if (slot.used.load() == 1)
-            ::unlink(slot.path);
+    for (Slot& slot : g_slots) {
+        const unsigned before = slot.version.load(std::memory_order_acquire);
+        if (before % 2 != 0 || !slot.used.load(std::memory_order_acquire))
+            continue;
+        char path[PATH_MAX];
+        for (int i = 0; i < PATH_MAX; ++i)
+            if ((path[i] = slot.path[i].load(std::memory_order_relaxed)) == '\0')
+                break;
+        path[PATH_MAX - 1] = '\0'; // a copy torn by a rewrite is dropped below, but must end all the same
+        std::atomic_thread_fence(std::memory_order_acquire);
+        // A slot rewritten meanwhile belonged to a file whose owner has already renamed or removed it.
+        if (slot.version.load(std::memory_order_relaxed) == before)
+            ::unlink(path);
+    }
     // Whatever was there before decides what the signal does now: as a rule, end the program by it.
     for (std::size_t i = 0; i < std::size(Signals); ++i)
         if (Signals[i] == signal)
@@ -49,8 +65,10 @@ void removeAndReraise(int signal) {
     errno = savedErrno;
 }
 
-// Holds SIGINT, SIGTERM and SIGHUP back in this thread while a temporary name is created, renamed or
-// forgotten, so that the handler never sees a name half recorded.
+// Holds SIGINT, SIGTERM and SIGHUP back in this thread while a temporary file is created and its name recorded,
+// or renamed or removed and its name forgotten, so that a signal taken by this thread finds the file and its
+// record in step. Another thread may still take the signal in between: it then finds a file not yet recorded
+// (left behind) or a record whose file is gone (nothing to remove), never someone else's file.
 class SignalsHeld {
 public:
     SignalsHeld() {
@@ -75,10 +93,15 @@ int remember(const QByteArray& path) {
         return -1;
     std::lock_guard<std::mutex> lock(g_mutex);
     for (int i = 0; i < SlotCount; ++i) {
-        if (g_slots[i].used.load() != 0)
+        Slot& slot = g_slots[i];
+        if (slot.used.load(std::memory_order_relaxed))
             continue;
-        std::memcpy(g_slots[i].path, path.constData(), std::size_t(path.size()) + 1);
-        g_slots[i].used.store(1);
+        slot.version.fetch_add(1, std::memory_order_relaxed); // odd: being rewritten
+        std::atomic_thread_fence(std::memory_order_release);
+        for (qsizetype c = 0; c <= path.size(); ++c)
+            slot.path[c].store(path.constData()[c], std::memory_order_relaxed);
+        slot.version.fetch_add(1, std::memory_order_release); // even again: the name is whole
+        slot.used.store(true, std::memory_order_release);
         if (g_active++ == 0) {
             for (std::size_t s = 0; s < std::size(Signals); ++s) {
                 sigaction(Signals[s], nullptr, &g_previous[s]);
@@ -103,7 +126,7 @@ void forget(int slot) {
     if (slot < 0)
         return;
     std::lock_guard<std::mutex> lock(g_mutex);
-    g_slots[slot].used.store(0);
+    g_slots[slot].used.store(false, std::memory_order_release);
     if (--g_active > 0)
         return;
     for (std::size_t s = 0; s < std::size(Signals); ++s) {
@@ -126,6 +149,41 @@ QByteArray temporaryName(const QByteArray& target) {
     return name;
 }
 
+// The descriptor of this process that `path` names, through its links, or -1: /dev/stdout, /dev/fd/N,
+// /proc/self/fd/N and the like. Opening such a name again would give a new open file description: for a
+// regular file one at offset 0 without the O_APPEND of a `>>` redirection, so the writer uses the descriptor.
+int descriptorNamed(const QByteArray& path) {
+    static const QRegularExpression Pattern(QStringLiteral("^/(?:dev/(std(?:in|out|err))|(?:dev|proc/(?:self|"
+                                                           "thread-self|(\\d+)(?:/task/\\d+)?))/fd/(\\d+))$"));
+    QByteArray name = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        // The folder's own links first: /dev/fd and /proc/self are links themselves.
+        const qsizetype slash = name.lastIndexOf('/');
+        const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : name.left(slash);
+        char resolved[PATH_MAX];
+        if (::realpath(folder.constData(), resolved) == nullptr)
+            return -1;
+        const QByteArray base = name.mid(slash + 1);
+        name = (QByteArray(resolved) == "/" ? QByteArray() : QByteArray(resolved)) + '/' + base;
+        const QRegularExpressionMatch match = Pattern.match(QString::fromLocal8Bit(name));
+        if (match.hasMatch()) {
+            const QString standard = match.captured(1);
+            if (!standard.isEmpty())
+                return standard == QLatin1String("stdin") ? 0 : standard == QLatin1String("stdout") ? 1 : 2;
+            if (!match.captured(2).isEmpty() && match.captured(2).toLongLong() != ::getpid())
+                return -1; // another process's descriptor is none of this one's
+            return match.captured(3).toInt();
+        }
+        char link[PATH_MAX];
+        const ssize_t size = ::readlink(name.constData(), link, sizeof link - 1);
+        if (size < 0)
+            return -1;
+        const QByteArray target(link, size);
+        name = target.startsWith('/') ? target : name.left(name.lastIndexOf('/') + 1) + target;
+    }
+    return -1;
+}
+
 QByteArray systemReason(int error) {
     char buffer[256];
     return QByteArray(strerror_r(error, buffer, sizeof buffer));
@@ -140,8 +198,17 @@ void AtomicFileWriter::setAnonymousTemporaryFiles(bool allowed) {
 AtomicFileWriter::AtomicFileWriter(const QString& path) {
     if (path.isEmpty())
         throw Failure("no file name");
+    const QByteArray encoded = QFile::encodeName(path);
+    if (const int fd = descriptorNamed(encoded); fd >= 0) {
+        m_special = true;
+        m_target = encoded;
+        m_fd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+        if (m_fd < 0)
+            fail(m_target, "cannot open for writing", errno);
+        return;
+    }
     struct stat existing = {};
-    // Through any links: /dev/stdout leads to a pipe or terminal by a name that is no path.
+    // Through any links: a pipe or terminal may have a name that is no path.
     if (::stat(QFile::encodeName(path).constData(), &existing) == 0 && !S_ISREG(existing.st_mode) &&
         !S_ISDIR(existing.st_mode)) {
         m_special = true;
@@ -186,15 +253,13 @@ void AtomicFileWriter::openTemporary(int mode) {
     const SignalsHeld held;
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QByteArray name = temporaryName(m_target);
-        m_slot = remember(name);
         m_fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (m_fd >= 0) {
             m_temporary = name;
+            m_slot = remember(name);
             return;
         }
         const int error = errno;
-        forget(m_slot);
-        m_slot = -1;
         if (error != EEXIST)
             fail(m_folder, "cannot create a file in this folder", error);
     }
@@ -232,16 +297,14 @@ void AtomicFileWriter::commit() {
         const QByteArray procPath = "/proc/self/fd/" + QByteArray::number(m_fd);
         for (int attempt = 0; attempt < 100 && m_temporary.isEmpty(); ++attempt) {
             const QByteArray name = temporaryName(m_target);
-            m_slot = remember(name);
             if (::linkat(m_fd, "", AT_FDCWD, name.constData(), AT_EMPTY_PATH) == 0 ||
                 (errno != EEXIST &&
                  ::linkat(AT_FDCWD, procPath.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) == 0)) {
                 m_temporary = name;
+                m_slot = remember(name);
                 break;
             }
             const int error = errno;
-            forget(m_slot);
-            m_slot = -1;
             if (error != EEXIST)
                 fail(m_folder, "cannot create a file in this folder", error);
         }

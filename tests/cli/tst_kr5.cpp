@@ -353,6 +353,32 @@ private slots:
         QVERIFY(!QFile::exists(m_folder.filePath("never")));
     }
 
+    // An input that cannot be read is refused by the rule every reader of the tool's files follows, before
+    // anything is written: a folder would open and read as an empty file.
+    void unreadableInput_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("message"); // %1 is the name
+        for (const char* command : {"encrypt", "decrypt", "check"}) {
+            QTest::addRow("%s a folder", command) << "folder"
+                                                  << "kr5: cannot read a folder: %1\n";
+            QTest::addRow("%s a missing file", command) << "missing"
+                                                        << "kr5: cannot open %1: No such file or directory\n";
+        }
+    }
+    void unreadableInput() {
+        QFETCH(QString, name);
+        QFETCH(QString, message);
+        const QString command = QString::fromLatin1(QTest::currentDataTag()).section(QLatin1Char(' '), 0, 0);
+        const QString path = m_folder.filePath(name);
+        if (name == QLatin1String("folder"))
+            QVERIFY(QDir().mkpath(path));
+        const Kr5Run run =
+            runKr5(command == QLatin1String("check") ? QStringList{command, path} : withKeyword({command, path}));
+        QCOMPARE(run.status, 1);
+        QCOMPARE(QString::fromUtf8(run.err), message.arg(path));
+        QCOMPARE(run.out, QByteArray());
+    }
+
     // Whatever a command writes to standard output must get there, or it fails: help and version included.
     void outputErrors_data() {
         QTest::addColumn<QStringList>("arguments");
@@ -401,21 +427,21 @@ private slots:
         QVERIFY(manual.open(QIODevice::ReadOnly));
         const QString manPage = QString::fromUtf8(manual.readAll()).replace(QLatin1String("\\-"), QLatin1String("-"));
         const QString mainHelp = QString::fromUtf8(runKr5({"--help"}).out);
-        const auto names = [](const OptionSpec& option) {
+        const auto names = [](const OptionDefinition& option) {
             QStringList shown;
             for (const QString& name : option.names)
                 shown.append((name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name);
             return shown;
         };
-        for (const OptionSpec& option : Kr5::options())
+        for (const OptionDefinition& option : Kr5::options())
             for (const QString& name : names(option)) {
                 QVERIFY2(mainHelp.contains(name), qPrintable(name));
                 QVERIFY2(manPage.contains(name), qPrintable(name));
             }
-        for (const CommandSpec& command : Kr5::commands()) {
+        for (const CommandDefinition& command : Kr5::commands()) {
             QVERIFY2(mainHelp.contains(CommandLine::synopsis(command)), qPrintable(command.name));
             const QString help = QString::fromUtf8(runKr5({command.name, "--help"}).out);
-            for (const OptionSpec& option : command.options)
+            for (const OptionDefinition& option : command.options)
                 for (const QString& name : names(option)) {
                     QVERIFY2(help.contains(name), qPrintable(command.name + QLatin1Char(' ') + name));
                     QVERIFY2(manPage.contains(name), qPrintable(command.name + QLatin1Char(' ') + name));

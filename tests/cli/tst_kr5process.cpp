@@ -1,6 +1,7 @@
 // kr5 as a real program, for what buffers cannot show: pipes, a keyword through a file descriptor, files left
 // on disk, and the keyword prompt on a pseudo-terminal.
 #include "AtomicFileWriter.h"
+#include "DevTtyTerminal.h"
 #include "Kr5Harness.h"
 
 #include <QElapsedTimer>
@@ -10,9 +11,11 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <functional>
 #include <poll.h>
 #include <pty.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -43,6 +46,12 @@ ShellRun shell(const QString& commandLine) {
 // kr5 on a pseudo-terminal: answers each prompt in turn and collects everything the terminal shows.
 class PtySession {
 public:
+    // Runs `child` in a process of its own on the terminal; its result is the exit status.
+    explicit PtySession(const std::function<int()>& child) {
+        m_pid = forkpty(&m_master, nullptr, nullptr, nullptr);
+        if (m_pid == 0)
+            _exit(child());
+    }
     explicit PtySession(const QStringList& arguments) {
         m_pid = forkpty(&m_master, nullptr, nullptr, nullptr);
         if (m_pid == 0) {
@@ -69,6 +78,39 @@ public:
     }
 
     bool started() const { return m_pid > 0; }
+    pid_t pid() const { return m_pid; }
+    // Waits until the program waits in a read, as it does while the prompt waits for the keyword.
+    bool waitUntilReading() {
+        const QByteArray reading = QByteArray::number(SYS_read) + ' ';
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 20000) {
+            QFile syscall(QStringLiteral("/proc/%1/syscall").arg(m_pid));
+            if (syscall.open(QIODevice::ReadOnly) && syscall.readAll().startsWith(reading))
+                return true;
+            QThread::msleep(10);
+        }
+        return false;
+    }
+
+    // Waits until the program has taken the signals sent to it.
+    bool waitUntilNoSignalPending() {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 20000) {
+            QFile status(QStringLiteral("/proc/%1/status").arg(m_pid));
+            if (!status.open(QIODevice::ReadOnly))
+                return false;
+            bool pending = false;
+            for (const QByteArray& line : status.readAll().split('\n'))
+                if (line.startsWith("SigPnd:") || line.startsWith("ShdPnd:"))
+                    pending = pending || line.mid(7).trimmed().toULongLong(nullptr, 16) != 0;
+            if (!pending)
+                return true;
+            QThread::msleep(10);
+        }
+        return false;
+    }
 
     // Reads until `text` has been shown, or for at most 20 seconds.
     bool waitFor(const QByteArray& text) {
@@ -250,30 +292,64 @@ private slots:
         QCOMPARE(run.status, 1);
     }
 
-    // The keyword's line comes first on a stream that carries the input after it: only that line is taken.
+    // The keyword's line comes first on a stream that carries the input after it: only that line is taken, and
+    // its line end with it.
     void keywordFromASharedStream_data() {
-        QTest::addColumn<QString>("commandLine");
+        QTest::addColumn<QString>("commandLine"); // SHARED is a file the command line may write
         QTest::addColumn<QByteArray>("expected");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("error");
         QTest::newRow("encrypt --keyword-fd 0")
             << "{ printf 's3cret word\\n'; cat PLAIN; } | \"$KR5\" encrypt --binary --keyword-fd 0 | "
                "\"$KR5\" decrypt --binary --keyword-file KEY"
-            << m_text;
+            << m_text << 0 << QByteArray();
+        QTest::newRow("encrypt --keyword-fd 0, CR LF")
+            << "{ printf 's3cret word\\r\\n'; cat PLAIN; } | \"$KR5\" encrypt --binary --keyword-fd 0 | "
+               "\"$KR5\" decrypt --binary --keyword-file KEY"
+            << m_text << 0 << QByteArray();
         QTest::newRow("encrypt --keyword-file /dev/stdin")
             << "{ printf 's3cret word\\n'; cat PLAIN; } | \"$KR5\" encrypt --binary --keyword-file /dev/stdin | "
                "\"$KR5\" decrypt --binary --keyword-file KEY"
-            << m_text;
+            << m_text << 0 << QByteArray();
+        QTest::newRow("encrypt --keyword-file /dev/stdin, CR LF")
+            << "{ printf 's3cret word\\r\\n'; cat PLAIN; } | \"$KR5\" encrypt --binary --keyword-file /dev/stdin | "
+               "\"$KR5\" decrypt --binary --keyword-file KEY"
+            << m_text << 0 << QByteArray();
+        // Standard input a regular file: /dev/stdin opened anew would start over at its first byte.
+        QTest::newRow("encrypt --keyword-file /dev/stdin < file")
+            << "{ printf 's3cret word\\r\\n'; cat PLAIN; } > SHARED && \"$KR5\" encrypt --binary --keyword-file "
+               "/dev/stdin < SHARED | \"$KR5\" decrypt --binary --keyword-file KEY"
+            << m_text << 0 << QByteArray();
+        QTest::newRow("decrypt --keyword-file /dev/stdin < file")
+            << "{ printf 's3cret word\\n'; \"$KR5\" encrypt --binary --keyword-file KEY PLAIN; } > SHARED && "
+               "\"$KR5\" decrypt --binary --keyword-file /dev/stdin < SHARED"
+            << m_text << 0 << QByteArray();
         QTest::newRow("decrypt --keyword-fd 0")
             << "\"$KR5\" encrypt --binary --keyword-file KEY PLAIN | "
                "{ printf 's3cret word\\n'; cat; } | \"$KR5\" decrypt --binary --keyword-fd 0"
-            << m_text;
+            << m_text << 0 << QByteArray();
+        // The byte after a CR alone has been read and cannot be handed back to the input.
+        QTest::newRow("a CR alone before the input")
+            << "{ printf 's3cret word\\r'; cat PLAIN; } | \"$KR5\" encrypt --binary --keyword-fd 0" << QByteArray() << 2
+            << QByteArray("kr5: file descriptor 0: the keyword line ends with a CR alone: end it with LF or CR LF "
+                          "where the input follows it\n");
+        QTest::newRow("a CR alone at the end")
+            << "printf 's3cret word\\r' | \"$KR5\" encrypt --keyword-fd 0" << QByteArray() << 1
+            << QByteArray("kr5: standard input: is empty: there is no text to encrypt "
+                          "(--binary encrypts an empty input)\n");
     }
     void keywordFromASharedStream() {
         QFETCH(QString, commandLine);
         QFETCH(QByteArray, expected);
-        const ShellRun run =
-            shell(commandLine.replace("PLAIN", "'" + m_plain + "'").replace("KEY", "'" + m_keyFile + "'"));
-        QCOMPARE(run.err, QByteArray());
-        QCOMPARE(run.status, 0);
+        QFETCH(int, status);
+        QFETCH(QByteArray, error);
+        const QString shared =
+            m_folder.filePath(QStringLiteral("shared-%1").arg(QTest::currentDataTag()).remove(QLatin1Char('/')));
+        const ShellRun run = shell(commandLine.replace("PLAIN", "'" + m_plain + "'")
+                                       .replace("KEY", "'" + m_keyFile + "'")
+                                       .replace("SHARED", "'" + shared + "'"));
+        QCOMPARE(run.err, error);
+        QCOMPARE(run.status, status);
         QVERIFY(run.out == expected);
     }
 
@@ -424,6 +500,36 @@ private slots:
         QCOMPARE(WEXITSTATUS(status), 2);
         QVERIFY2(session.shown().contains("give it with --keyword-file FILE"), session.shown().constData());
         QVERIFY(!QFile::exists(target));
+    }
+
+    // A signal whose handler does not restart system calls arrives while the prompt waits for the keyword: the
+    // prompt reads on, and the whole keyword is taken.
+    void signalWhileThePromptWaits() {
+        int result[2];
+        QCOMPARE(::pipe(result), 0);
+        PtySession session([&] {
+            struct sigaction action = {};
+            action.sa_handler = [](int) {};
+            sigemptyset(&action.sa_mask);
+            sigaction(SIGUSR1, &action, nullptr);
+            DevTtyTerminal terminal;
+            const std::optional<QByteArray> keyword = terminal.askHidden(QStringLiteral("Keyword: "));
+            const QByteArray answer = keyword ? "[" + *keyword + "]" : QByteArray("no keyword");
+            return ::write(result[1], answer.constData(), std::size_t(answer.size())) == answer.size() ? 0 : 1;
+        });
+        QVERIFY(session.started());
+        ::close(result[1]);
+        QVERIFY(session.waitFor("Keyword: "));
+        QVERIFY(session.waitUntilReading());
+        QCOMPARE(::kill(session.pid(), SIGUSR1), 0);
+        QVERIFY(session.waitUntilNoSignalPending()); // typed only then, the keyword cannot beat the signal
+        session.type("s3cret word\n");
+        const int status = session.finish();
+        char answer[64] = {};
+        const ssize_t got = ::read(result[0], answer, sizeof answer);
+        ::close(result[0]);
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(QByteArray(answer, int(std::max<ssize_t>(got, 0))), QByteArray("[s3cret word]"));
     }
 
     // Ctrl-C or Ctrl-\\ at the prompt ends the program by the signal, and the terminal echoes again.

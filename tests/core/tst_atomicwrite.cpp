@@ -149,6 +149,42 @@ private slots:
                  QStringList({QStringLiteral("pipe%1").arg(int(writer))}));
     }
 
+    // A name of one of the process's descriptors that leads to a regular file (`-o /dev/stdout >> log`, or
+    // `{ echo header; ... -o /dev/stdout; } > file`) writes on through the descriptor: what the file held stays,
+    // and the descriptor keeps its file.
+    void descriptorNameWritesThroughTheDescriptor_data() {
+        QTest::addColumn<QString>("name"); // %1 is the descriptor
+        QTest::addColumn<bool>("append");
+        for (const char* name : {"/dev/fd/%1", "/proc/self/fd/%1", "link to /dev/fd/%1"}) {
+            const QByteArray tag = QByteArray(name).replace("%1", "N");
+            QTest::addRow("%s, opened to append", tag.constData()) << name << true;
+            QTest::addRow("%s, opened to write", tag.constData()) << name << false;
+        }
+    }
+    void descriptorNameWritesThroughTheDescriptor() {
+        QFETCH(QString, name);
+        QFETCH(bool, append);
+        const QString folder =
+            folderWithOldFile(QStringLiteral("descriptor-%1").arg(QTest::currentDataTag()).remove(QLatin1Char('/')));
+        const QString target = folder + QStringLiteral("/target");
+        const int fd = ::open(QFile::encodeName(target).constData(), append ? O_WRONLY | O_APPEND : O_WRONLY);
+        QVERIFY(fd >= 0);
+        if (!append)
+            QCOMPARE(::lseek(fd, 0, SEEK_END), off_t(m_oldBytes.size())); // as after an earlier write
+        QString path = name.arg(fd);
+        if (path.startsWith(QLatin1String("link to "))) {
+            const QString link = folder + QStringLiteral("/link");
+            QVERIFY(QFile::link(path.mid(8), link));
+            path = link;
+        }
+        write(Writer::Plain, path, "new");
+        struct stat open {};
+        QCOMPARE(::fstat(fd, &open), 0);
+        ::close(fd);
+        QCOMPARE(int(open.st_nlink), 1);
+        QCOMPARE(bytesOf(target), m_oldBytes + "new\r\n");
+    }
+
     void emptyPathFails_data() { addWriters(); }
     void emptyPathFails() {
         QFETCH(Writer, writer);
