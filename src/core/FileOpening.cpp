@@ -8,8 +8,8 @@ void openForReading(QFile& file, const QString& path, QIODevice::OpenMode extra)
     if (path.isEmpty())
         throw Failure("no file name");
     if (QFileInfo(path).isDir())
-        throw Failure("cannot read a folder: " + path.toStdString());
+        throw Failure(path.toStdString() + ": is a folder, not a file");
     file.setFileName(path);
     if (!file.open(QIODevice::ReadOnly | extra))
-        throw Failure("cannot open " + path.toStdString() + ": " + file.errorString().toStdString());
+        throw Failure(path.toStdString() + ": cannot open: " + file.errorString().toStdString());
 }

@@ -360,9 +360,9 @@ private slots:
         QTest::addColumn<QString>("message"); // %1 is the name
         for (const char* command : {"encrypt", "decrypt", "check"}) {
             QTest::addRow("%s a folder", command) << "folder"
-                                                  << "kr5: cannot read a folder: %1\n";
+                                                  << "kr5: %1: is a folder, not a file\n";
             QTest::addRow("%s a missing file", command) << "missing"
-                                                        << "kr5: cannot open %1: No such file or directory\n";
+                                                        << "kr5: %1: cannot open: No such file or directory\n";
         }
     }
     void unreadableInput() {
