@@ -73,6 +73,9 @@ run() {
 run "floor: cat text | dd of=out" "cat text.txt | dd of=out bs=1M status=none"
 run "floor: cat text | dd of=out conv=fdatasync" "cat text.txt | dd of=out bs=1M conv=fdatasync status=none"
 run "floor: cat list | dd of=out conv=fdatasync" "cat text.kr5 | dd of=out bs=1M conv=fdatasync status=none"
+# What decrypt -o cannot do without: read the whole list and make the text's bytes durable.
+run "floor: cat list; dd text size, fdatasync" \
+    "cat text.kr5 > /dev/null; dd if=/dev/zero of=out bs=1M iflag=count_bytes count=$size conv=fdatasync status=none"
 run "kr5 encrypt > /dev/null" "'$kr5' encrypt --quiet --keyword-file key text.txt > /dev/null"
 run "kr5 encrypt -o out" "'$kr5' encrypt --quiet --keyword-file key -o out text.txt"
 run "kr5 encrypt --binary > /dev/null" "'$kr5' encrypt --binary --quiet --keyword-file key text.txt > /dev/null"
