@@ -1,6 +1,7 @@
 #include "Form1.h"
 
 #include "AppIcon.h"
+#include "CaptionFit.h"
 #include "ClearCommand.h"
 #include "CommandRunner.h"
 #include "DecryptFileCommand.h"
@@ -200,6 +201,7 @@ Form1::Form1(MessageBoxService& messageBox, CommonDialog& commonDialog, Printer&
          {static_cast<QObject*>(this), static_cast<QObject*>(c.text1->viewport()), static_cast<QObject*>(c.text2)})
         target->installEventFilter(drops);
 
+    CaptionFit::fitWindow(*this);
     c.text1->setFocus();
     WindowPlacement::centreOnScreen(*this);
 }
