@@ -117,13 +117,16 @@ inside() {
         SOURCE_DATE_EPOCH="$source_date_epoch" bash -c "$1" </dev/null
 }
 
-# The working tree, without build folders and ignored files.
+# The working tree, without build folders and ignored files. A build folder left by an earlier run in the same
+# system stays, so that a developer's second run only builds what changed.
 copy_tree() {
-    local dest=$root/src/krelvo5
+    local dest=$root/src/krelvo5 kept=$root/src/build-kept
+    [ ! -d "$dest/build" ] || mv "$dest/build" "$kept"
     remove "$dest"
     mkdir -p "$dest"
     (cd "$src" && git ls-files -z --cached --others --exclude-standard |
         tar --null --ignore-failed-read -T - -cf - 2>/dev/null) | tar -xf - -C "$dest"
+    [ ! -d "$kept" ] || mv "$kept" "$dest/build"
 }
 
 make_system() {
@@ -141,7 +144,13 @@ make_system() {
     enter "$dir"
     copy_tree
     echo "== Packages (scripts/install-deps.sh run package test)"
-    inside 'cd /src/krelvo5 && scripts/install-deps.sh run package test'
+    # apt's long output goes to a log inside the system, shown when the installation fails.
+    if ! inside 'cd /src/krelvo5 && scripts/install-deps.sh run package test' >"$root/var/log/krelvo-deps.log" 2>&1; then
+        tail -n 60 "$root/var/log/krelvo-deps.log"
+        echo "test-in-debian.sh: installing the packages failed" >&2
+        exit 1
+    fi
+    grep '^Installing:' "$root/var/log/krelvo-deps.log" || true
     leave
 }
 

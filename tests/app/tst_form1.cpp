@@ -225,7 +225,8 @@ void TestForm1::textBoxHasFocusAtStart() {
     // The window's focus widget, whether or not a window manager has activated the window yet.
     QCOMPARE(form().focusWidget(), form().Text1());
     form().activateWindow();
-    if (QTest::qWaitForWindowActive(&form())) {
+    // Wayland lets no client activate its own window: there the check above is all there is.
+    if (QTest::qWaitForWindowActive(&form()) && form().isActiveWindow()) {
         QCOMPARE(QApplication::focusWidget(), form().Text1());
     }
 }
