@@ -170,8 +170,9 @@ again)
         diff "$tmp"/*.list || true
         fail "two builds of the same commit differ"
     fi
+    size=$(stat -c %s "$second")
     rm -rf "$again"
-    echo "two builds in two folders gave the same $(stat -c %s "$second") bytes"
+    echo "two builds in two folders gave the same $size bytes"
     ;;
 
 mime)
