@@ -57,6 +57,9 @@ ldflags=$(dpkg-buildflags --get LDFLAGS)
 
 cmake -S "$src" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKRELVO_BUILD_TESTS=OFF -DCMAKE_INSTALL_PREFIX=/usr \
     -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" >/dev/null
+# The resource compiler's output records SOURCE_DATE_EPOCH, which changes with every commit while the resources
+# themselves may not: a folder used for an earlier commit would keep that commit's time.
+find "$build" -path '*_autogen/*' -name 'qrc_*.cpp' -delete
 cmake --build "$build" -j"$(nproc)"
 
 rm -rf "$work"
