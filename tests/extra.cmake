@@ -19,9 +19,14 @@ if(NOT KRELVO_CORE_ONLY AND NOT KRELVO_SANITIZE)
     add_test(NAME package_lint COMMAND ${package_script} lint ${package_dir})
     add_test(NAME package_start COMMAND ${package_script} start ${package_dir} ${PROJECT_VERSION})
     add_test(NAME package_mime COMMAND ${package_script} mime ${package_dir} $<TARGET_FILE:writeencrypted>)
+    add_test(NAME package_control COMMAND ${package_script} control ${package_dir} ${PROJECT_VERSION})
+    # A second build from scratch in another folder, compared byte for byte with the first.
+    add_test(NAME package_reproducible COMMAND ${package_script} again ${package_dir} ${PROJECT_SOURCE_DIR})
     set_tests_properties(package_build PROPERTIES FIXTURES_SETUP krelvo_package TIMEOUT 1800 SKIP_RETURN_CODE 77)
-    set_tests_properties(package_contents package_lint package_start package_mime
+    set_tests_properties(package_contents package_lint package_start package_mime package_control
                          PROPERTIES FIXTURES_REQUIRED krelvo_package TIMEOUT 300 SKIP_RETURN_CODE 77)
+    set_tests_properties(package_reproducible PROPERTIES FIXTURES_REQUIRED krelvo_package TIMEOUT 1800
+                                                         SKIP_RETURN_CODE 77)
 endif()
 
 # The window tests once more on Qt's Wayland platform, against a headless compositor the script starts itself.

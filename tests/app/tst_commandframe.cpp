@@ -245,7 +245,10 @@ void TestCommandFrame::dialogsShowTheArrowOverTheBusyWindow() {
             seen.append(entry);
         if (auto* fileDialog = qobject_cast<QFileDialog*>(modal)) {
             // accept() checks the name against the folder's listing, which a busy machine may not have ready
-            // yet; what is under test here is the pointer, not that check.
+            // yet; what is under test here is the pointer, not that check. selectFile leaves the name box alone
+            // while it has the focus, which it takes once the dialog is active: the focus goes first.
+            if (QWidget* focused = fileDialog->focusWidget())
+                focused->clearFocus();
             fileDialog->selectFile(path);
             static_cast<QDialog*>(fileDialog)->done(QDialog::Accepted);
             return;

@@ -166,7 +166,7 @@ void TestForm2::textIsReadOnlyButSelectable() {
     QVERIFY(text1->textInteractionFlags().testFlag(Qt::TextSelectableByKeyboard));
 
     // Key events go straight to the box, so the test also runs where no window manager activates windows.
-    QApplication::setActiveWindow(&form2);
+    form2.activateWindow();
     text1->setFocus();
     const Text before = boxText(text1);
     QTest::keyClicks(text1, QStringLiteral("typed"));

@@ -147,8 +147,14 @@ void TestSaveClearExit::saveThroughTheRealSaveDialog() {
         if (dialog == nullptr) {
             return;
         }
-        // A dialog that is not ready yet may ignore accept(): keep answering until it closes.
+        // QFileDialog::selectFile leaves the file name box alone while that box has the keyboard focus, which it
+        // takes once the dialog is active; accepting an empty box only opens the folder again, and the dialog
+        // stays. Whether the answer came before or after the activation depended on timing alone (how long the
+        // dialog took to list the working folder): with the focus off the box, the answer is the same either way.
         filtersShown = dialog->nameFilters();
+        if (QWidget* focused = dialog->focusWidget()) {
+            focused->clearFocus();
+        }
         dialog->selectFile(path);
         static_cast<QDialog*>(dialog)->accept();
     });

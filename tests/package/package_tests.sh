@@ -5,6 +5,8 @@
 #   package_tests.sh lint     DIR                      lintian, appstreamcli and desktop-file-validate are quiet
 #   package_tests.sh start    DIR VERSION              the unpacked program prints its version and starts offscreen
 #   package_tests.sh mime     DIR WRITER               the unpacked file type names encrypted files, renamed or not
+#   package_tests.sh control  DIR VERSION              the version carries this release; the fonts are dependencies
+#   package_tests.sh again    DIR SOURCE               a second scripts/package.sh gives the same bytes
 # Nothing is installed system-wide: the package is unpacked into a temporary folder. Exits with 77 (a skip)
 # when a tool the step needs is missing.
 set -euo pipefail
@@ -122,6 +124,55 @@ start)
     refused "$tmp/note.txt" "$tmp/note.txt"
     refused --no-such-option
     echo "krelvo5 $version: prints its version and help, starts offscreen with and without a file, refuses bad arguments"
+    ;;
+
+control)
+    need dpkg-deb
+    version=$1
+    # 5.0.0-1~deb12u1 on Debian 12, 5.0.0-1~deb13u1 on Debian 13: packages of several releases side by side.
+    expected=$(
+        . /etc/os-release
+        case "$ID" in
+        debian) echo "$version-1~deb${VERSION_ID}u1" ;;
+        ubuntu) echo "$version-1~ubuntu${VERSION_ID}.1" ;;
+        *) echo "$version-1" ;;
+        esac
+    )
+    got=$(dpkg-deb -f "$(deb)" Version)
+    [ "$got" = "$expected" ] || fail "the package's version is $got, expected $expected"
+    [[ "$(deb)" == *"_${expected}_"* ]] || fail "the package's file name $(deb) does not carry $expected"
+    depends=$(dpkg-deb -f "$(deb)" Depends)
+    echo "Depends: $depends"
+    # Liberation Sans Narrow is a package of its own from Liberation 2 on; Liberation Mono stands in for Courier New.
+    grep -q 'fonts-liberation-sans-narrow | fonts-liberation (<< 1:2)' <<<"$depends" ||
+        fail "the package does not depend on Liberation Sans Narrow"
+    grep -Eq '(^|, )fonts-liberation(,|$)' <<<"$depends" || fail "the package does not depend on fonts-liberation"
+    echo "version $got"
+    ;;
+
+again)
+    need dpkg-deb dpkg-shlibdeps dpkg-gencontrol cmp
+    source_dir=$1
+    again=$dir-again
+    rm -rf "$again"
+    if ! "$source_dir/scripts/package.sh" "$again" >"$tmp/log" 2>&1; then
+        cat "$tmp/log"
+        fail "the second scripts/package.sh failed"
+    fi
+    second=$(tail -n 1 "$tmp/log")
+    if ! cmp "$(deb)" "$second"; then
+        # What differs: the members' headers, then the files' times, owners and modes.
+        for f in "$(deb)" "$second"; do
+            echo "== $f"
+            ar tv "$f" || true
+            dpkg-deb --fsys-tarfile "$f" | tar -tv --full-time >"$tmp/$(basename "$(dirname "$f")").list" || true
+        done
+        diff "$tmp"/*.list || true
+        fail "two builds of the same commit differ"
+    fi
+    size=$(stat -c %s "$second")
+    rm -rf "$again"
+    echo "two builds in two folders gave the same $size bytes"
     ;;
 
 mime)

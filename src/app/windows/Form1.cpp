@@ -1,6 +1,7 @@
 #include "Form1.h"
 
 #include "AppIcon.h"
+#include "CaptionFit.h"
 #include "ClearCommand.h"
 #include "CommandButton.h"
 #include "CommandRunner.h"
@@ -205,6 +206,7 @@ Form1::Form1(MessageBoxService& messageBox, CommonDialog& commonDialog, Printer&
     buildControls();
     orderTabStops();
     // Every control exists from here on, with its caption, place and font.
+    CaptionFit::fitWindow(*this);
     connectCommands(messageBox, commonDialog, printer);
     acceptDroppedFiles();
     m_controls->text1->setFocus();
