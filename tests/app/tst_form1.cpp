@@ -249,7 +249,7 @@ void TestForm1::keywordEchoesAsPasswordWithToggle() {
 // leaves the focus in the box.
 void TestForm1::keywordToggleByKeyboard() {
     form().show();
-    QApplication::setActiveWindow(&form());
+    form().activateWindow();
     if (!QTest::qWaitForWindowActive(&form()))
         QSKIP("The platform did not activate the window, so nothing can have the keyboard focus");
     QLineEdit* keyword = form().Text2();
