@@ -250,7 +250,8 @@ void TestForm1::keywordEchoesAsPasswordWithToggle() {
 void TestForm1::keywordToggleByKeyboard() {
     form().show();
     form().activateWindow();
-    if (!QTest::qWaitForWindowActive(&form()))
+    // Wayland lets no client activate its own window, and a window that is not active has no keyboard focus.
+    if (!QTest::qWaitForWindowActive(&form()) || !form().isActiveWindow())
         QSKIP("The platform did not activate the window, so nothing can have the keyboard focus");
     QLineEdit* keyword = form().Text2();
     auto* toggle = keyword->findChild<QToolButton*>(QStringLiteral("showKeywordButton"));
