@@ -9,9 +9,10 @@
 
 // A source file that a command reads more than once instead of holding what it read: every pass must find the
 // bytes the first one found. The file stays open for all passes, so a rename or a file put in its place meanwhile
-// cannot swap the source; what can still change it (a write, a truncation, an append) shows in its identity
-// (size and times) or, failing that, in the checksum of the bytes each pass read. A pass that finds the file
-// changed throws Failure, before its result is committed.
+// cannot swap what is read; a write, a truncation or an append shows in the file's identity (size and times) or,
+// failing that, in the checksum of the bytes each pass read. A file replaced under its name counts as changed
+// too (losing its name changes the open file's inode time): what the user chose is no longer what was read. A
+// pass that finds the file changed throws Failure, before its result is committed.
 //
 //     SourcePasses passes(file);           // file open; its identity is taken now
 //     passes.startPass();  read, passes.add(bytes)...;  passes.endPass();   // first pass: remembered

@@ -143,7 +143,7 @@ private slots:
         QTest::newRow("edited in place, same size") << "edit" << false;
         QTest::newRow("appended to") << "append" << false;
         QTest::newRow("truncated") << "truncate" << false;
-        QTest::newRow("replaced by rename") << "rename" << true; // the open file is still the one read first
+        QTest::newRow("replaced by rename") << "rename" << false; // the name no longer leads to what was read
     }
     void passesFindTheSameBytes() {
         QFETCH(QString, change);
