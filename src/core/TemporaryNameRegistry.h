@@ -7,11 +7,11 @@
 // The named temporary files that exist, kept where a signal handler can find them, so that every signal whose
 // default action ends the program removes them first: SIGHUP, SIGINT, SIGQUIT, SIGILL, SIGTRAP, SIGABRT, SIGBUS,
 // SIGFPE, SIGSEGV, SIGUSR1, SIGUSR2, SIGPIPE, SIGALRM, SIGTERM, SIGSTKFLT, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF,
-// SIGIO, SIGPWR, SIGSYS and SIGRTMIN to SIGRTMAX. Only SIGKILL (and SIGSTOP's kin, which end nothing) cannot be
-// caught. The handlers are installed with the first name and put back with the last. After removing the files,
-// a handler puts back what the signal did before and raises it again: as a rule the program ends by the signal
-// as it would have; a handler installed before (a sanitizer's, the terminal's) runs next; an ignored signal is
-// left ignored and gets no handler at all.
+// SIGIO, SIGPWR, SIGSYS and SIGRTMIN to SIGRTMAX. SIGKILL cannot be caught: it alone leaves a file behind.
+// The handlers are installed with the first name and put back with the last. After removing the files, a handler
+// puts back what the signal did before and raises it again: as a rule the program ends by the signal as it would
+// have; a handler installed before (a sanitizer's, the terminal prompt's) runs next, and is taken to end the
+// program too, since the files are gone; an ignored signal is left ignored and gets no handler at all.
 //
 // A file is recorded by its folder's descriptor and its name in that folder, so a handler needs nothing but
 // unlinkat(), and a change of working folder or a renamed folder does not lead it astray. The descriptor must
