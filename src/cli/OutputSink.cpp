@@ -4,6 +4,8 @@
 #include "CliError.h"
 #include "Failure.h"
 
+#include <QFile>
+
 void OutputSink::refuseTerminal(const QString& path, const CliContext& context, const QString& what) {
     if (path.isNull() && context.outIsTerminal)
         throw CliError(ExitUsage, QStringLiteral("refusing to write %1 to a terminal: redirect it, give -o FILE, "
@@ -18,7 +20,7 @@ OutputSink::OutputSink(const QString& path, CliContext& context, const QString& 
         return;
     }
     try {
-        m_file.emplace(path);
+        m_file.emplace(QFile::encodeName(path));
     } catch (const Failure& failure) {
         throw CliError(ExitFailed, QString::fromStdString(failure.what()));
     }
