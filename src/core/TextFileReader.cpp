@@ -41,7 +41,9 @@ private:
 TextFileReader::TextFileReader(const QString& path, Holding holding) {
     openForReading(m_file, path, QIODevice::Unbuffered);
     m_passes.emplace(m_file);
-    m_holding = holding == HoldWholeText || !m_passes->readableAgain();
+    // A regular file whose size is 0 but which yields bytes is made up as it is read (the kernel's files under
+    // /proc): a second reading need not find the same bytes, so it is read once, as a pipe is.
+    m_holding = holding == HoldWholeText || !m_passes->readableAgain() || m_file.size() == 0;
 }
 
 qint64 TextFileReader::read(char* into, qint64 size) {

@@ -14,8 +14,8 @@
 // a time and hands the text to a sink. The file stays open from the first pass to the last, and every later pass
 // must find the bytes the first one read (SourcePasses): a pass over a file changed meanwhile throws, at its end at
 // the latest, so a caller that commits its result only after the pass never commits the text of a changed file. A
-// file that cannot be read again (a pipe, a device) is held whole from the first pass on, as is any file when the
-// caller wants the whole text (LoadTextFile).
+// file that cannot be read again (a pipe, a device, a file the kernel makes up as it is read) is held whole from the
+// first pass on, as is any file when the caller wants the whole text (LoadTextFile).
 class TextFileReader {
 public:
     enum Holding { HoldWhatCannotBeReadAgain, HoldWholeText };

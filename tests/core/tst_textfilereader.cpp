@@ -118,6 +118,21 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(Failure, reader.readAgain({}));
     }
 
+    // A file of size 0 that yields bytes is made up as it is read: it is read once and held, as a pipe is.
+    void kernelFileIsHeld() {
+        const QString path = QStringLiteral("/proc/self/status");
+        if (!QFile::exists(path))
+            QSKIP("no /proc on this system");
+        TextFileReader reader(path);
+        Pass first;
+        reader.load(into(first, reader), {});
+        QVERIFY(reader.holdsText());
+        QVERIFY(first.text.startsWith("Name:"));
+        Pass again;
+        reader.readAgain(into(again, reader));
+        QVERIFY(again.text == first.text);
+    }
+
     // A named pipe is read once: its text is held from the first pass and handed over again from there.
     void pipeIsHeld() {
         const QString pipe = m_dir.filePath(QStringLiteral("pipe.txt"));
