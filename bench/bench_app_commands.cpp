@@ -21,6 +21,7 @@
 #include "Form1.h"
 #include "MainWindowContext.h"
 #include "TextFile.h"
+#include "TextFileEncryption.h"
 
 #include <QApplication>
 #include <QDir>
@@ -79,12 +80,13 @@ private:
 // The same steps as the commands, the units they use without the window: nothing shown, nothing asked.
 void engineEncryptFile(const QString& input, const QString& output, ActivityCounter& counter) {
     counter.reset();
-    const Text text = LoadTextFile(input, counter.lineTicks());
+    TextFileEncryption text(input);
+    text.load(counter.lineTicks());
     counter.reset();
-    const StretchedKeyword keyword = StretchKeyword(Keyword, text.size(), counter.tenthTicks());
+    const StretchedKeyword keyword = StretchKeyword(Keyword, text.length(), counter.tenthTicks());
     counter.reset();
-    encodeForProgress(text, keyword, counter.tenthTicks());
-    writeEncryptedText(output, text, keyword);
+    encodeForProgress(text.passes(), keyword, counter.tenthTicks());
+    writeEncryptedText(output, text.passes(), keyword);
 }
 
 void engineDecryptFile(const QString& input, const QString& output, ActivityCounter& counter) {

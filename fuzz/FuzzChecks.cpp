@@ -8,12 +8,14 @@
 #include "EncryptedFile.h"
 #include "EncryptedFileBytes.h"
 #include "EncryptedFileReader.h"
+#include "EncryptedFileWriter.h"
 #include "Failure.h"
 #include "InvariantBroken.h"
 #include "LineEndConverter.h"
 #include "PastTheEnd.h"
 #include "Reformatter.h"
 #include "TextFile.h"
+#include "TextFileReader.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -342,6 +344,16 @@ void textFile(const uint8_t* data, size_t size) {
     require(loaded == normaliseLines(bytes, &lines), "the loaded text is not the file's lines each ended by CR LF");
     require(ticks.total == lines, "loading did not tick once per line");
 
+    // Read again instead of held: every pass hands over the loaded text, the first one ticking as loading does.
+    TextFileReader reader(input);
+    Text passes[2];
+    TickSum passTicks;
+    reader.load([&](QByteArrayView piece) { passes[0].append(piece); }, passTicks.operation());
+    reader.readAgain([&](QByteArrayView piece) { passes[1].append(piece); });
+    require(passes[0] == loaded && passes[1] == loaded && reader.length() == loaded.size(),
+            "a pass of the text file reader differs from the loaded text");
+    require(passTicks.total == lines, "the reader's first pass did not tick once per line");
+
     // Saving the loaded text without its last line end writes the loaded text back byte for byte.
     const QString copy = scratch().file("copy.txt");
     SaveTextFile(copy, loaded.chopped(2));
@@ -463,6 +475,15 @@ void chunkedEngine(const uint8_t* data, size_t size) {
         at += length;
     }
     require(list == whole, "encoding in pieces differs from encoding the whole text");
+    QByteArray written;
+    EncryptedFileWriter writer(keyword, [&](QByteArrayView bytes) { written.append(bytes); });
+    for (qint64 at = 0; at < input.size();) {
+        const qint64 length = std::min(pieces.next(), input.size() - at);
+        writer.write(QByteArrayView(input).sliced(at, length));
+        at += length;
+    }
+    writer.finish();
+    require(written == encryptedFile(whole), "the encrypted file writer fed in pieces differs from the whole list");
     require(decodeOutcome(list, keyword, pieces) == input.toStdString(), "decoding in pieces lost the text");
 
     // The input as a hand-made list: the same text, or the same failure at the same number.

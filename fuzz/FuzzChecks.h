@@ -14,7 +14,8 @@ using Check = void (*)(const uint8_t* data, size_t size);
 
 // The bytes as a .kr5 file: read, write back and read again, then decode with a fixed keyword.
 void encryptedFile(const uint8_t* data, size_t size);
-// The bytes as a plain text file: load, compare with the lines, save and compare the bytes.
+// The bytes as a plain text file: load, compare with the lines and with every pass of a reader that reads it
+// again, save and compare the bytes.
 void textFile(const uint8_t* data, size_t size);
 // The bytes as the text box's contents, re-wrapped for printing.
 void reformat(const uint8_t* data, size_t size);
@@ -27,8 +28,8 @@ void cipherRoundTrip(const uint8_t* data, size_t size);
 void cipherDecode(const uint8_t* data, size_t size);
 
 // First byte: how the input is cut into pieces; then keyword length, keyword and data as above. The chunked
-// encoder, decoder, line-end converter and encrypted-file reader, fed in those pieces, must agree with the
-// whole-text functions, failures included.
+// encoder, encrypted-file writer, decoder, line-end converter and encrypted-file reader, fed in those pieces, must
+// agree with the whole-text functions, failures included.
 void chunkedEngine(const uint8_t* data, size_t size);
 
 struct Target {

@@ -2,6 +2,7 @@
 
 #include "AtomicFileWriter.h"
 #include "EncryptedFileReader.h"
+#include "EncryptedFileWriter.h"
 #include "Failure.h"
 #include "FileOpening.h"
 #include "LargeBuffer.h"
@@ -17,10 +18,7 @@ QByteArray EncryptedFileOpening() {
 
 void WriteEncryptedFile(const QString& path, const Text& cipherList) {
     AtomicFileWriter writer(QFile::encodeName(path));
-    writer.write(EncryptedFileOpening());
-    // The list may be gigabytes long: it goes to the file as it is, never joined with its quotes first.
-    writer.write(cipherList);
-    writer.write(EncryptedFileClosing);
+    EncryptedFileWriter::writeList([&](QByteArrayView bytes) { writer.write(bytes); }, cipherList);
     writer.commit();
 }
 

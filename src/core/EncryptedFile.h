@@ -18,7 +18,8 @@ inline constexpr const char* EncryptedFileClosing = "\"\r\n";
 inline constexpr std::nullopt_t NotEncrypted = std::nullopt;
 
 // Writes the signature line and the quoted cipher list, each ended by CR LF, atomically: on failure an
-// earlier file of that name stays as it was. Throws Failure.
+// earlier file of that name stays as it was. Throws Failure. EncryptedFileWriter in one go, for a list made
+// whole; the commands encode as they write instead.
 void WriteEncryptedFile(const QString& path, const Text& cipherList);
 
 // Returns the cipher list, or NotEncrypted when the first field is not the signature: EncryptedFileReader run

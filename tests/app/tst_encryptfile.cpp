@@ -1,4 +1,5 @@
 #include "BusyPointer.h"
+#include "Cipher.h"
 #include "DecryptFileCommand.h"
 #include "EncryptTextFileCommand.h"
 #include "EncryptedFile.h"
@@ -8,6 +9,10 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QtTest>
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
 
 namespace {
 const QString noKeyword = QStringLiteral("Attention|OK|You must enter a keyword before encryption can begin");
@@ -79,6 +84,8 @@ private slots:
     void paths();
     void roundTrip_data();
     void roundTrip();
+    void sourceChangedBetweenReadings_data();
+    void sourceChangedBetweenReadings();
 };
 
 void TestEncryptFile::paths_data() {
@@ -227,6 +234,77 @@ void TestEncryptFile::roundTrip() {
     QCOMPARE(rig.messageLog(), expected);
     QCOMPARE(rig.context.text(), trip.loaded.first(std::min(DisplayLimit, trip.loaded.size())));
     QCOMPARE(rig.read("back.txt"), trip.loaded + "\r\n");
+}
+
+void TestEncryptFile::sourceChangedBetweenReadings_data() {
+    QTest::addColumn<QString>("moment"); // the message box that is open while the file changes
+    QTest::addColumn<QString>("change");
+
+    for (const QString& moment : {Prompt::encryptQuestion, Prompt::finishedEncrypting}) {
+        for (const char* change : {"untouched", "truncated", "appended to", "edited in place", "replaced by rename"})
+            QTest::addRow("%s at %s", change,
+                          moment == Prompt::encryptQuestion ? "the question" : "finished encrypting")
+                << moment << QString::fromLatin1(change);
+    }
+}
+
+// The file is read again for the encoding after the question and once more into the encrypted file after the
+// save dialog: a file changed after its first reading saves nothing, silently, whenever the change came.
+void TestEncryptFile::sourceChangedBetweenReadings() {
+    QFETCH(QString, moment);
+    QFETCH(QString, change);
+
+    const QByteArray text = linesOf(QList<int>(50, 30));
+    WindowFixture rig;
+    rig.prepareFileRun("in.txt", text, "k", {"ok"}, {"in.txt", "out.kr5"});
+    const QString source = rig.path("in.txt");
+    rig.messages.onShow([&](const FakeMessageBoxService::Call& call) {
+        if (call.prompt != moment.section('|', 2))
+            return;
+        // File times have a coarse grain: a change must show however soon it follows the first reading.
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (change == "truncated") {
+            QFile file(source);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.resize(text.size() / 2));
+        } else if (change == "appended to") {
+            QFile file(source);
+            QVERIFY(file.open(QIODevice::Append));
+            QCOMPARE(file.write("x"), 1); // fewer characters than the keyword is stretched beyond the text
+        } else if (change == "edited in place") {
+            QFile file(source);
+            QVERIFY(file.open(QIODevice::ReadWrite)); // the same file, the same size
+            QVERIFY(file.seek(100));
+            QCOMPARE(file.write("#"), 1);
+        } else if (change == "replaced by rename") {
+            rig.write("other.txt", QByteArray(text.size(), '#'));
+            QCOMPARE(std::rename(QFile::encodeName(rig.path("other.txt")).constData(),
+                                 QFile::encodeName(source).constData()),
+                     0);
+        }
+    });
+
+    EncryptTextFileCommand(rig.context).run();
+
+    const bool saved = change == "untouched";
+    QStringList messages{Prompt::encryptQuestion};
+    if (saved || moment == Prompt::finishedEncrypting)
+        messages << Prompt::finishedEncrypting;
+    if (saved)
+        messages << Prompt::saved;
+    QCOMPARE(rig.messageLog(), messages);
+    QCOMPARE(rig.dialogs.requests().size(), messages.size() == 1 ? 1 : 2);
+    QCOMPARE(rig.form.context().text(), text);
+    QCOMPARE(rig.form.Text2()->text(), QString());
+    QCOMPARE(rig.bar(), 0);
+    QCOMPARE(rig.form.context().mousePointer(), Default);
+    if (saved) {
+        QVERIFY(rig.read("out.kr5") == encryptedFile(EncodeText(text, StretchKeyword("k", text.size(), {}), {})));
+    } else {
+        // Nothing saved, and no temporary file left beside the target.
+        const QStringList left = QDir(rig.dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+        QCOMPARE(left, QStringList{"in.txt"});
+    }
 }
 
 QTEST_MAIN(TestEncryptFile)

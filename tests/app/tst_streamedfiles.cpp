@@ -8,6 +8,7 @@
 #include "EncryptedListSaving.h"
 #include "Failure.h"
 #include "TextFile.h"
+#include "TextFileEncryption.h"
 #include "WindowFixture.h"
 
 #include <QLineEdit>
@@ -61,6 +62,9 @@ private slots:
     void writerWritesWhatTheWholeListGives_data();
     void writerWritesWhatTheWholeListGives();
     void encryptFileAsAWhole();
+    void encryptedTextFileIsNotHeld_data();
+    void encryptedTextFileIsNotHeld();
+    void namedPipeIsEncrypted();
     void decryptAsAWhole_data();
     void decryptAsAWhole();
     void fileChangedWhileTheQuestionIsOpen_data();
@@ -120,6 +124,75 @@ void TestStreamedFiles::encryptFileAsAWhole() {
     const QByteArray expected = encryptedFile(EncodeText(loaded, stretched, counter.tenthTicks()));
     QVERIFY(rig.read("out.kr5") == expected);
     QCOMPARE(rig.barAtMessage.at(rig.messageLog().indexOf(Prompt::finishedEncrypting)), qRound(counter.value() * 10));
+}
+
+void TestStreamedFiles::encryptedTextFileIsNotHeld_data() {
+    QTest::addColumn<int>("mebibytes");
+    QTest::newRow("6 MiB") << 6;
+    QTest::newRow("12 MiB") << 12;
+}
+
+// What the encrypt command keeps of a text file: the start that Text1 shows and a few megabytes of buffers,
+// whatever the file's size; each reading hands over the whole loaded text.
+void TestStreamedFiles::encryptedTextFileIsNotHeld() {
+    QFETCH(int, mebibytes);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("in.txt");
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(linesOfAbout(qsizetype(mebibytes) << 20));
+    }
+    const Text loaded = LoadTextFile(path, {});
+
+    TextFileEncryption source(path);
+    source.load({});
+    QVERIFY(source.shown() == loaded.first(DisplayLimit));
+    QCOMPARE(source.length(), loaded.size());
+    qint64 mostHeld = source.heldBytes();
+    for (int pass = 0; pass < 2; ++pass) {
+        qint64 length = 0;
+        source.passes().read([&](QByteArrayView piece) {
+            QVERIFY(piece == QByteArrayView(loaded).sliced(length, piece.size()));
+            length += piece.size();
+            mostHeld = std::max(mostHeld, source.heldBytes());
+        });
+        QCOMPARE(length, loaded.size());
+    }
+    const qint64 bound = DisplayLimit + (qint64(4) << 20);
+    QVERIFY2(mostHeld <= bound, qPrintable(QStringLiteral("%1 bytes held").arg(mostHeld)));
+}
+
+// A named pipe can be read only once: its text is held from the first reading and encrypted from there.
+void TestStreamedFiles::namedPipeIsEncrypted() {
+    WindowFixture rig;
+    const QByteArray content = linesOfAbout(700000);
+    rig.write("copy.txt", content);
+    const QString pipe = rig.path("pipe.txt");
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    std::signal(SIGPIPE, SIG_IGN); // a command that stops reading early must fail this test, not end it
+    std::atomic<bool> written = false;
+    std::thread writer([&] {
+        QFile file(pipe);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(content);
+        written = true;
+    });
+    rig.form.Text2()->setText(QStringLiteral("sesame"));
+    rig.answerDialogs({"pipe.txt", "out.kr5"});
+
+    EncryptTextFileCommand(rig.context).run();
+    if (!written) {
+        QFile drain(pipe);
+        if (drain.open(QIODevice::ReadOnly))
+            drain.readAll();
+    }
+    writer.join();
+
+    QCOMPARE(rig.messageLog().last(), Prompt::saved);
+    const Text loaded = LoadTextFile(rig.path("copy.txt"), {});
+    QVERIFY(rig.read("out.kr5") == encryptedFile(EncodeText(loaded, StretchKeyword("sesame", loaded.size(), {}), {})));
+    QVERIFY(rig.form.context().text() == loaded.first(DisplayLimit));
 }
 
 void TestStreamedFiles::decryptAsAWhole_data() {

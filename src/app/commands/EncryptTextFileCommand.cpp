@@ -8,7 +8,7 @@
 #include "FailureTrap.h"
 #include "FileChoice.h"
 #include "MessagePrompt.h"
-#include "TextFile.h"
+#include "TextFileEncryption.h"
 
 void EncryptTextFileCommand::run() {
     MessageBoxService& messageBox = m_context.messageBox();
@@ -29,13 +29,15 @@ void EncryptTextFileCommand::run() {
         const QString source = FileChoice::open(dialog, FileChoice::TextFiles);
         m_context.setMousePointer(BusyPointer::Hourglass);
         activity.reset();
-        // The whole file: only the display is cut, everything is encrypted.
-        const Text text = LoadTextFile(source, activity.lineTicks());
+        // The whole file is encrypted, only the display is cut; but only what the display shows is kept: the file
+        // is read again for the encoding and once more into the encrypted file.
+        TextFileEncryption text(source);
+        text.load(activity.lineTicks());
         activity.flush();
-        if (text.size() > DisplayLimit)
+        if (text.length() > DisplayLimit)
             MessagePrompt::tell(messageBox, QStringLiteral("Your text file is shown above (up to 30,000 characters)"),
                                 MessagePrompt::Alert);
-        m_context.setText(text.left(DisplayLimit));
+        m_context.setText(text.shown());
         // Deliberately again, though it is still showing: the message box above may have changed it, and the
         // stretching and encoding after the question are long.
         m_context.setMousePointer(BusyPointer::Hourglass);
@@ -52,15 +54,8 @@ void EncryptTextFileCommand::run() {
                                 MessagePrompt::Attention);
             return;
         }
-        encryptAndSave(m_context, trap, keyword, text);
+        encryptAndSave(m_context, trap, keyword, text.passes());
     };
 
-    // The end steps and the clean-up after a failure are the same here; every file closes with the object
-    // that opened it.
-    const auto endSteps = [&] {
-        activity.clear();
-        m_context.setMousePointer(BusyPointer::Default);
-    };
-    if (trap.run(steps, endSteps))
-        endSteps();
+    runEncryptSteps(m_context, trap, steps);
 }

@@ -39,15 +39,9 @@ void EncryptTypedTextCommand::run() {
                                     MessagePrompt::AttentionMark))
             return;
 
-        encryptAndSave(m_context, trap, keyword, text);
+        // The text comes from the text box, so it is held anyway.
+        encryptAndSave(m_context, trap, keyword, TextPasses::held(text));
     };
 
-    // The end steps and the clean-up after a failure are the same here; every file closes with the object
-    // that opened it.
-    const auto endSteps = [&] {
-        activity.clear();
-        m_context.setMousePointer(BusyPointer::Default);
-    };
-    if (trap.run(steps, endSteps))
-        endSteps();
+    runEncryptSteps(m_context, trap, steps);
 }

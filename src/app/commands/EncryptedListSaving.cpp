@@ -2,10 +2,10 @@
 
 #include "ActivityCounter.h"
 #include "AtomicFileWriter.h"
+#include "BusyPointer.h"
 #include "Cipher.h"
-#include "CipherEncoder.h"
 #include "CommandContext.h"
-#include "EncryptedFile.h"
+#include "EncryptedFileWriter.h"
 #include "Failure.h"
 #include "FailureTrap.h"
 #include "FileChoice.h"
@@ -17,40 +17,55 @@
 
 namespace {
 
-// Characters encoded at a time: their list stays in the caches, and each write hands the file a megabyte.
-constexpr qint64 PieceSize = qint64(256) << 10;
-
-// Runs the encoder over the whole text a piece at a time, handing each piece's list to `take`.
-template <typename Take> void encodeInPieces(const Text& text, const StretchedKeyword& keyword, Take take) {
-    if (keyword.length() < text.size())
+// Runs the core's writer over the whole text, handing the file's bytes to `sink`, and ticks once per character,
+// an encoding piece at a time.
+void encodeInPieces(const TextPasses& text, const StretchedKeyword& keyword, const ByteSink& sink,
+                    const TickOperation& tick) {
+    if (keyword.length() < text.length)
         throw Failure("keyword shorter than the text");
-    CipherEncoder encoder(keyword.keyword());
-    Text list(4 * std::min(PieceSize, text.size()), Qt::Uninitialized);
-    for (qint64 at = 0; at < text.size(); at += PieceSize) {
-        const qint64 length = std::min(PieceSize, text.size() - at);
-        encoder.encode(text.constData() + at, length, list.data());
-        take(QByteArrayView(list.constData(), 4 * length));
-    }
+    EncryptedFileWriter writer(keyword.keyword(), sink);
+    text.read([&](QByteArrayView piece) {
+        for (qint64 at = 0; at < piece.size(); at += EncryptedFileWriter::EncodePieceSize) {
+            const QByteArrayView part =
+                piece.sliced(at, std::min(EncryptedFileWriter::EncodePieceSize, piece.size() - at));
+            // A text longer than it was when the keyword was stretched over it has changed under the command.
+            if (writer.characters() + part.size() > keyword.length())
+                throw Failure("keyword shorter than the text");
+            writer.write(part);
+            if (tick)
+                tick(part.size());
+        }
+    });
+    writer.finish();
 }
 
 } // namespace
 
-void encodeForProgress(const Text& text, const StretchedKeyword& keyword, const TickOperation& tick) {
-    encodeInPieces(text, keyword, [&](QByteArrayView list) {
-        if (tick)
-            tick(list.size() / 4);
-    });
+TextPasses TextPasses::held(const Text& text) {
+    return {text.size(), [&text](const ByteSink& take) { take(text); }};
 }
 
-void writeEncryptedText(const QString& path, const Text& text, const StretchedKeyword& keyword) {
+void encodeForProgress(const TextPasses& text, const StretchedKeyword& keyword, const TickOperation& tick) {
+    encodeInPieces(
+        text, keyword, [](QByteArrayView) {}, tick);
+}
+
+void encodeForProgress(const Text& text, const StretchedKeyword& keyword, const TickOperation& tick) {
+    encodeForProgress(TextPasses::held(text), keyword, tick);
+}
+
+void writeEncryptedText(const QString& path, const TextPasses& text, const StretchedKeyword& keyword) {
     AtomicFileWriter writer(QFile::encodeName(path));
-    writer.write(EncryptedFileOpening());
-    encodeInPieces(text, keyword, [&](QByteArrayView list) { writer.write(list); });
-    writer.write(EncryptedFileClosing);
+    encodeInPieces(text, keyword, [&](QByteArrayView bytes) { writer.write(bytes); }, {});
     writer.commit();
 }
 
-void saveEncryptedList(CommandContext& context, FailureTrap& trap, const Text& text, const StretchedKeyword& keyword) {
+void writeEncryptedText(const QString& path, const Text& text, const StretchedKeyword& keyword) {
+    writeEncryptedText(path, TextPasses::held(text), keyword);
+}
+
+void saveEncryptedList(CommandContext& context, FailureTrap& trap, const TextPasses& text,
+                       const StretchedKeyword& keyword) {
     MessageBoxService& messageBox = context.messageBox();
     MessagePrompt::tell(messageBox,
                         QStringLiteral("Finished encrypting.  Now choose a file name to save the encrypted text in!"),
@@ -61,12 +76,21 @@ void saveEncryptedList(CommandContext& context, FailureTrap& trap, const Text& t
     MessagePrompt::tell(messageBox, QStringLiteral("The file has been saved!"), MessagePrompt::AttentionMark);
 }
 
-void encryptAndSave(CommandContext& context, FailureTrap& trap, const Text& keyword, const Text& text) {
+void encryptAndSave(CommandContext& context, FailureTrap& trap, const Text& keyword, const TextPasses& text) {
     ActivityCounter& activity = context.activity();
-    const StretchedKeyword stretched = StretchKeyword(keyword, text.size(), activity.tenthTicks());
+    const StretchedKeyword stretched = StretchKeyword(keyword, text.length, activity.tenthTicks());
     context.setKeyword(Text());
     activity.reset();
     encodeForProgress(text, stretched, activity.tenthTicks());
     activity.flush();
     saveEncryptedList(context, trap, text, stretched);
+}
+
+void runEncryptSteps(CommandContext& context, FailureTrap& trap, const std::function<void()>& steps) {
+    const auto endSteps = [&] {
+        context.activity().clear();
+        context.setMousePointer(BusyPointer::Default);
+    };
+    if (trap.run(steps, endSteps))
+        endSteps();
 }

@@ -1,0 +1,164 @@
+// A text file read again instead of held: every pass hands over what LoadTextFile loads, the reader holds a few
+// buffers whatever the file's size, and a pass over a file changed since the first fails.
+#include "Failure.h"
+#include "FixtureFolder.h"
+#include "PastTheEnd.h"
+#include "TextFile.h"
+#include "TextFileReader.h"
+#include "TickLog.h"
+
+#include <QtTest>
+
+#include <csignal>
+#include <sys/stat.h>
+#include <thread>
+
+namespace {
+
+constexpr qint64 MiB = qint64(1) << 20;
+
+// The pieces of one pass, joined, and the most the reader held while handing them over.
+struct Pass {
+    Text text;
+    qint64 mostHeld = 0;
+    qint64 pieces = 0;
+};
+
+ByteSink into(Pass& pass, const TextFileReader& reader) {
+    return [&](QByteArrayView piece) {
+        QVERIFY(!piece.isEmpty());
+        pass.text.append(piece);
+        pass.mostHeld = std::max(pass.mostHeld, reader.heldBytes());
+        ++pass.pieces;
+    };
+}
+
+} // namespace
+
+class TestTextFileReader : public QObject {
+    Q_OBJECT
+
+private:
+    FixtureFolder m_dir{QStringLiteral(".txt")};
+
+private slots:
+    void initTestCase() { QVERIFY(m_dir.isValid()); }
+
+    void everyPassGivesTheLoadedText_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("two letters, no final line end") << raw("a\r\nb");
+        QTest::newRow("LF then CR is two line ends") << raw("\n\r");
+        QTest::newRow("mixed line ends") << raw("a\r\nb\nc\rd");
+        // Line ends on the boundaries of the blocks a pass reads: a CR LF split, a lone CR last in a block.
+        QTest::newRow("CR LF split between blocks")
+            << QByteArray(MiB - 1, 'a') + "\r\n" + QByteArray(MiB - 2, 'b') + "\r\n";
+        QTest::newRow("lone CR last in a block") << QByteArray(MiB - 1, 'a') + "\rb\n" + QByteArray(MiB, 'c');
+        QTest::newRow("many short LF lines") << QByteArray("ab\n").repeated(MiB);
+    }
+    void everyPassGivesTheLoadedText() {
+        QFETCH(QByteArray, bytes);
+        const QString path = m_dir.fixture(bytes);
+        TickLog loadTicks;
+        const Text loaded = LoadTextFile(path, loadTicks.operation());
+
+        TextFileReader reader(path);
+        QVERIFY(!reader.holdsText());
+        Pass first;
+        TickLog ticks;
+        reader.load(into(first, reader), ticks.operation());
+        QVERIFY(first.text == loaded);
+        QCOMPARE(reader.length(), loaded.size());
+        QCOMPARE(ticks.total, loadTicks.total);
+        for (int again = 0; again < 2; ++again) {
+            Pass pass;
+            reader.readAgain(into(pass, reader));
+            QVERIFY(pass.text == loaded);
+        }
+    }
+
+    void emptyFileFailsAtTheFirstPass() {
+        TextFileReader reader(m_dir.fixture({}));
+        TickLog ticks;
+        QVERIFY_THROWS_EXCEPTION(PastTheEnd, reader.load({}, ticks.operation()));
+        QCOMPARE(ticks.total, qint64(0));
+    }
+
+    // However large the file, a pass holds a block and its text; only a file that cannot be read again is held.
+    void holdsItsBuffersOnly_data() {
+        QTest::addColumn<qint64>("size");
+        QTest::newRow("4 MiB") << 4 * MiB;
+        QTest::newRow("24 MiB") << 24 * MiB;
+    }
+    void holdsItsBuffersOnly() {
+        QFETCH(qint64, size);
+        // Lone LF line ends: each grows by a byte, the most a block's text can grow.
+        TextFileReader reader(m_dir.fixture(QByteArray("\n").repeated(size)));
+        Pass first;
+        reader.load(into(first, reader), {});
+        Pass again;
+        reader.readAgain(into(again, reader));
+        QCOMPARE(reader.length(), 2 * size);
+        QVERIFY(first.pieces > 1);
+        const qint64 bound = 4 * MiB;
+        QVERIFY2(first.mostHeld <= bound && again.mostHeld <= bound && reader.heldBytes() <= bound,
+                 qPrintable(QStringLiteral("%1 and %2 held").arg(first.mostHeld).arg(again.mostHeld)));
+    }
+
+    void fileChangedBetweenPassesFails() {
+        const QByteArray bytes = QByteArray("line\r\n").repeated(1000);
+        const QString path = m_dir.fixture(bytes);
+        TextFileReader reader(path);
+        reader.load({}, {});
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadWrite)); // the same file, same size, another byte
+            QVERIFY(file.seek(100));
+            QCOMPARE(file.write("X"), 1);
+        }
+        QVERIFY_THROWS_EXCEPTION(Failure, reader.readAgain({}));
+    }
+
+    // A file of size 0 that yields bytes is made up as it is read: it is read once and held, as a pipe is.
+    void kernelFileIsHeld() {
+        const QString path = QStringLiteral("/proc/self/status");
+        if (!QFile::exists(path))
+            QSKIP("no /proc on this system");
+        TextFileReader reader(path);
+        Pass first;
+        reader.load(into(first, reader), {});
+        QVERIFY(reader.holdsText());
+        QVERIFY(first.text.startsWith("Name:"));
+        Pass again;
+        reader.readAgain(into(again, reader));
+        QVERIFY(again.text == first.text);
+    }
+
+    // A named pipe is read once: its text is held from the first pass and handed over again from there.
+    void pipeIsHeld() {
+        const QString pipe = m_dir.filePath(QStringLiteral("pipe.txt"));
+        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        const QByteArray bytes = QByteArray("one\ntwo\r\n").repeated(200000);
+        std::signal(SIGPIPE, SIG_IGN);
+        std::thread writer([&] {
+            QFile file(pipe);
+            if (file.open(QIODevice::WriteOnly))
+                file.write(bytes);
+        });
+        TextFileReader reader(pipe);
+        Pass first;
+        TickLog ticks;
+        reader.load(into(first, reader), ticks.operation());
+        writer.join();
+        const Text expected = QByteArray("one\r\ntwo\r\n").repeated(200000);
+        QVERIFY(reader.holdsText());
+        QVERIFY(first.text == expected);
+        QCOMPARE(ticks.total, qint64(400000));
+        QVERIFY(reader.heldBytes() >= expected.size());
+        Pass again;
+        reader.readAgain(into(again, reader));
+        QVERIFY(again.text == expected);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTextFileReader)
+#include "tst_textfilereader.moc"
