@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 InputSource::InputSource(const QByteArray& path, CliContext& context) {
@@ -28,6 +29,9 @@ InputSource::InputSource(const QByteArray& path, CliContext& context) {
     m_name = displayName(path);
     m_file = std::make_unique<QFile>();
     if (const int named = NamedDescriptor::callersOf(path, context); named >= 0) {
+        struct stat status = {};
+        if (::fstat(named, &status) == 0 && S_ISDIR(status.st_mode))
+            throw CliError(ExitFailed, QStringLiteral("%1: is a folder, not a file").arg(m_name));
         const int fd = ::fcntl(named, F_DUPFD_CLOEXEC, 0);
         if (fd < 0 || !m_file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
             const int error = errno;

@@ -254,6 +254,8 @@ private slots:
         QTest::newRow("keyword file /dev/stdin, closed")
             << "\"$KR5\" encrypt --keyword-file /dev/stdin -o OUT PLAIN <&-" << 2
             << QByteArray("kr5: /dev/stdin: names file descriptor 0, which is not open\n");
+        QTest::newRow("input /dev/stdin, a folder") << "\"$KR5\" encrypt --keyword-file KEY -o OUT /dev/stdin < /" << 1
+                                                    << QByteArray("kr5: /dev/stdin: is a folder, not a file\n");
         QTest::newRow("input /dev/stdin, closed") << "\"$KR5\" encrypt --keyword-file KEY -o OUT /dev/stdin <&-" << 2
                                                   << QByteArray("kr5: /dev/stdin: names file descriptor 0, which is "
                                                                 "not open\n");
