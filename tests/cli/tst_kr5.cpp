@@ -512,7 +512,9 @@ private slots:
         writeRaw(base + ".txt", text);
         writeRaw(base + ".key", Keyword + "\n");
         // The file whose name the decoding gives, wherever it differs.
-        writeRaw(QString::fromUtf8(name).toUtf8() + ".txt", "the wrong file\r\n");
+        const QByteArray decoded = QString::fromUtf8(name).toUtf8();
+        if (decoded != name)
+            writeRaw(folder.toUtf8() + '/' + decoded + ".txt", "the wrong file\r\n");
 
         const Kr5Run encrypted = runKr5Bytes({"encrypt", "--keyword-file", base + ".key", base + ".txt"});
         QCOMPARE(encrypted.status, 0);
