@@ -7,17 +7,15 @@
 #include "InputSource.h"
 #include "NamedDescriptor.h"
 
-#include <QFile>
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-// The one place the writer is made from a name as the user gave it.
+// The one place the writer is made from a name as the user gave it: its exact bytes.
 void openWriter(std::optional<AtomicFileWriter>& writer, const QByteArray& name) {
-    writer.emplace(QFile::decodeName(name));
+    writer.emplace(name);
 }
 
 // Whether the file `name` leads to is a terminal, looked at without writing to it.

@@ -2,27 +2,39 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
-#include <QString>
 
 // Writes a file through a temporary neighbour that replaces the target only on commit(). Until then, and
-// whenever anything fails before the rename, a file already standing under that name is left byte for byte as it was,
-// and the temporary file is removed when the writer goes out of scope. Every failure throws Failure, worded "NAME:
-// problem: the system's reason", where NAME is the folder when it is the folder that refuses.
+// whenever anything fails before the rename, a file already standing under that name is left byte for byte as it
+// was, and the temporary file is removed when the writer goes out of scope. Every failure throws Failure, worded
+// "NAME: problem: the system's reason", where NAME is the file as it was given (or its folder, when it is the
+// folder that refuses), shown through displayName(): never made absolute, with bytes that are no UTF-8 and
+// control characters escaped.
+//
+// The name is bytes, taken as the system takes them: never decoded, cleaned or made absolute by its text. The
+// folder is the name's leading part up to its last slash (or the working folder), opened once; the temporary file
+// is made, linked and renamed relative to that folder's descriptor, so that what is replaced is the file that
+// open() of the name would have opened, `..` after a symbolic link included. A name that is a symbolic link stays
+// a link: the file it leads to is replaced, each link's target read relative to the link's own folder. A name
+// that ends in a slash (or in `.` or `..`) fails with the reason open() gives for it.
 //
 // The temporary file is anonymous where the file system allows it (nothing to clean up if the program dies).
 // Elsewhere (FAT and exFAT sticks, many network and FUSE file systems) it has a name beside the target; while
-// such a file exists, SIGINT, SIGTERM and SIGHUP remove it before the program ends by the signal as usual.
+// such a file exists, every signal whose default action ends the program removes it before the program ends by
+// the signal as usual (TemporaryNameRegistry); only SIGKILL leaves it behind.
 // commit() syncs the file, renames it over the target and syncs the folder, so the new name survives a crash.
 // Replacing by rename gives the file a new owner (the writer's) and breaks hard links; the mode is kept.
 //
 // A target that exists and is no regular file (a device such as /dev/null, a named pipe) is written straight
 // into: renaming over it would replace the device or pipe with a file, and it has no contents to keep.
-// A name of one of this process's descriptors (/dev/stdout, /dev/fd/N, /proc/self/fd/N, or a link to one) is
-// written into through that descriptor, whatever it leads to: it is what a redirection such as `>> log` set up,
-// with its offset and its append mode, and replacing the file behind it would lose what is already there.
+// A name of one of this process's descriptors (processDescriptorOf: /dev/stdout, /dev/fd/N, /proc/self/fd/N, or a
+// link to one) is written into through that descriptor, whatever it leads to and whoever opened it: it is what a
+// redirection such as `>> log` set up, with its offset and its append mode, and replacing the file behind it
+// would lose what is already there. A caller that must not write through descriptors it was not handed checks
+// the name with processDescriptorOf() first.
 class AtomicFileWriter {
 public:
-    explicit AtomicFileWriter(const QString& path);
+    // `path` is the name exactly as the system is to see it (a window passes QFile::encodeName() of its name).
+    explicit AtomicFileWriter(const QByteArray& path);
     ~AtomicFileWriter();
 
     AtomicFileWriter(const AtomicFileWriter&) = delete;
@@ -41,12 +53,18 @@ public:
 
 private:
     [[noreturn]] void fail(const QByteArray& name, const char* problem, int error);
+    [[noreturn]] void failAsOpenWould(int at, const QByteArray& name);
+    void findTarget();
+    void openFolder(int at, const QByteArray& folder);
     void openTemporary(int mode);
     void discard();
 
-    QByteArray m_target;    // the file to replace, symbolic links followed
-    QByteArray m_folder;    // its folder
-    QByteArray m_temporary; // the named temporary file, empty while there is none
+    QByteArray m_name;        // as given: what messages name
+    QByteArray m_folderShown; // the folder as messages name it
+    QByteArray m_base;        // the file to replace, in m_folder, symbolic links followed
+    QByteArray m_temporary;   // the named temporary file in m_folder, empty while there is none
+    int m_folder = -1;        // the folder's descriptor
+    bool m_folderSyncable = false;
     int m_fd = -1;
     int m_slot = -1; // where the signal handlers find m_temporary
     bool m_special = false;

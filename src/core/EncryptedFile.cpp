@@ -16,7 +16,7 @@ QByteArray EncryptedFileOpening() {
 }
 
 void WriteEncryptedFile(const QString& path, const Text& cipherList) {
-    AtomicFileWriter writer(path);
+    AtomicFileWriter writer(QFile::encodeName(path));
     writer.write(EncryptedFileOpening());
     // The list may be gigabytes long: it goes to the file as it is, never joined with its quotes first.
     writer.write(cipherList);

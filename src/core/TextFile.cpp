@@ -66,7 +66,7 @@ Text LoadTextFile(const QString& path, const TickOperation& tick) {
 }
 
 void SaveTextFile(const QString& path, const Text& text) {
-    AtomicFileWriter writer(path);
+    AtomicFileWriter writer(QFile::encodeName(path));
     writer.write(text);
     writer.write(SavedTextEnding);
     writer.commit();

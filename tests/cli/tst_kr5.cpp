@@ -70,6 +70,19 @@ private:
         QCOMPARE(::close(fd), 0);
     }
 
+    // A file's bytes, read by the system's own calls under a name that is bytes.
+    static QByteArray readRaw(const QByteArray& path) {
+        const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return "(missing)";
+        QByteArray bytes;
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+            bytes.append(buffer, n);
+        ::close(fd);
+        return bytes;
+    }
+
     QStringList withKeyword(QStringList arguments) {
         return arguments << QStringLiteral("--keyword-file") << m_keywordFile;
     }
@@ -491,8 +504,9 @@ private slots:
         QCOMPARE(run.err, QByteArray("kr5: standard output: cannot write: No space left on device\n"));
     }
 
-    // Names are the exact bytes given, whatever they decode to: a Latin-1 name is that file, not the one its
-    // decoding would name, and a message shows the name's bytes escaped, on one line.
+    // Names are the exact bytes given, whatever they decode to, for the input, -o and --keyword-file: a Latin-1
+    // name is that file, not the one its decoding would name, and a message shows the name's bytes escaped, on
+    // one line.
     void namesAreBytes_data() {
         QTest::addColumn<QByteArray>("name");
         QTest::addColumn<QString>("shown");
@@ -523,6 +537,17 @@ private slots:
         const Kr5Run decrypted = runKr5Bytes({"decrypt", "--keyword-file", base + ".key", base + ".kr5"});
         QCOMPARE(decrypted.status, 0);
         QCOMPARE(decrypted.out, text + "\r\n");
+        const Kr5Run written =
+            runKr5Bytes({"decrypt", "--keyword-file", base + ".key", "-o", base + ".out", base + ".kr5"});
+        QCOMPARE(written.status, 0);
+        QCOMPARE(readRaw(base + ".out"), text + "\r\n");
+        if (decoded != name)
+            QVERIFY(!QFile::exists(QString::fromUtf8(folder.toUtf8() + '/' + decoded + ".out")));
+        const Kr5Run nowhere =
+            runKr5Bytes({"decrypt", "--keyword-file", base + ".key", "-o", base + ".none/out", base + ".kr5"});
+        QCOMPARE(nowhere.status, 1);
+        QVERIFY2(nowhere.err.startsWith("kr5: " + shownBase.toUtf8() + ".none"), nowhere.err.constData());
+        QCOMPARE(nowhere.err.count('\n'), 1);
         const Kr5Run checked = runKr5Bytes({"check", base + ".kr5"});
         QCOMPARE(checked.status, 0);
         QCOMPARE(QString::fromUtf8(checked.out),

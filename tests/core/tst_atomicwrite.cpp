@@ -1,20 +1,27 @@
 // Both writers replace a file all at once or not at all: a write that fails leaves the earlier file byte for
 // byte as it was and no temporary file behind.
 #include "AtomicFileWriter.h"
+#include "DescriptorName.h"
 #include "EncryptedFile.h"
 #include "Failure.h"
 #include "FixtureFolder.h"
+#include "NameDisplay.h"
 #include "TextFile.h"
 #include "TinyDisk.h"
 
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <functional>
 
+#include <climits>
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -75,9 +82,196 @@ QString failureOf(const std::function<void()>& steps) {
     return QStringLiteral("(no failure)");
 }
 
+// Enters a folder while it lives, as a user's shell would before giving relative names.
+class WorkingFolder {
+public:
+    explicit WorkingFolder(const QByteArray& path) : m_old(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+        m_entered = m_old >= 0 && ::chdir(path.constData()) == 0;
+    }
+    ~WorkingFolder() {
+        if (m_old < 0)
+            return;
+        if (::fchdir(m_old) != 0)
+            qFatal("cannot return to the working folder");
+        ::close(m_old);
+    }
+    WorkingFolder(const WorkingFolder&) = delete;
+    WorkingFolder& operator=(const WorkingFolder&) = delete;
+    bool entered() const { return m_entered; }
+
+private:
+    int m_old;
+    bool m_entered = false;
+};
+
+// The bytes of the file the system opens under `name`, from `folder`.
+QByteArray bytesAt(const QByteArray& name, int folder = AT_FDCWD) {
+    const int fd = ::openat(folder, name.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return "(cannot open)";
+    QByteArray bytes;
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;)
+        bytes.append(buffer, got);
+    ::close(fd);
+    return bytes;
+}
+
+// Everything below a folder by its path from there: a file's bytes, a link's target or "folder". Read with the
+// system's own calls, so that names that are no UTF-8 stay as they are.
+using Tree = QMap<QByteArray, QByteArray>;
+
+void addTree(int folder, const QByteArray& prefix, Tree& tree) {
+    DIR* dir = ::fdopendir(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir == nullptr)
+        qFatal("cannot list a folder");
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name == "." || name == "..")
+            continue;
+        struct stat info {};
+        if (::fstatat(folder, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+            qFatal("cannot look at a file");
+        if (S_ISLNK(info.st_mode)) {
+            char target[PATH_MAX];
+            const ssize_t size = ::readlinkat(folder, entry->d_name, target, sizeof target);
+            tree[prefix + name] = "link to " + QByteArray(target, int(std::max<ssize_t>(size, 0)));
+        } else if (S_ISDIR(info.st_mode)) {
+            tree[prefix + name] = "folder";
+            const int inner = ::openat(folder, entry->d_name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            addTree(inner, prefix + name + '/', tree);
+            ::close(inner);
+        } else {
+            tree[prefix + name] = bytesAt(name, folder);
+        }
+    }
+    ::closedir(dir);
+}
+
+Tree treeOf(const char* path) {
+    Tree tree;
+    const int folder = ::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    addTree(folder, QByteArray(), tree);
+    ::close(folder);
+    return tree;
+}
+
+// One line per entry, for a comparison that shows what differs.
+QString shown(const Tree& tree) {
+    QStringList lines;
+    for (auto it = tree.cbegin(); it != tree.cend(); ++it)
+        lines << displayName(it.key()) + QLatin1String(": ") + displayName(it.value());
+    return lines.join(QLatin1Char('\n'));
+}
+
+// The error open() gives for writing a new file under `name`, or 0 when it opens one.
+int refusalOf(const QByteArray& name) {
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return errno;
+    ::close(fd);
+    return 0;
+}
+
+void putFile(const char* name, QByteArrayView bytes) {
+    const int fd = ::open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0 || ::write(fd, bytes.data(), size_t(bytes.size())) != ssize_t(bytes.size()))
+        qFatal("cannot write a fixture");
+    ::close(fd);
+}
+
+// In the working folder: a link `lnk` to far/inner, links whose targets hold `..` after that link, links to a
+// file, a link to a link, a dangling link, two links in a loop, a name that is no UTF-8 and beside it the name
+// that reading it as UTF-8 would give. ./x is where `twisted` would lead if its `..` were taken by its text.
+void makeLinksAndNames() {
+    for (const char* folder : {"far", "far/inner", "far/x", "x"})
+        if (::mkdir(folder, 0755) != 0)
+            qFatal("cannot make a folder");
+    putFile("t.kr5", "old top");
+    putFile("far/inner/existing.kr5", "old existing");
+    putFile("x\xe9.kr5", "old Latin-1 name");
+    putFile("x\xef\xbf\xbd.kr5", "old replacement character");
+    const std::pair<const char*, const char*> links[] = {{"far/inner", "lnk"},
+                                                         {"lnk/../x", "twisted"},
+                                                         {"lnk/../t2.kr5", "final"},
+                                                         {"tofile", "chain"},
+                                                         {"far/inner/existing.kr5", "tofile"},
+                                                         {"inner/existing.kr5", "far/rel"},
+                                                         {"far/made.kr5", "dangling"},
+                                                         {"loop2", "loop1"},
+                                                         {"loop1", "loop2"}};
+    for (const auto& [target, link] : links)
+        if (::symlink(target, link) != 0)
+            qFatal("cannot make a link");
+}
+
+// What a signal did in the process before the writers opened their files.
+enum class Before { Default, Handler, Ignored };
+// How the process gets the signal: from another process, or by its own doing.
+enum class Cause { Sent, Abort, FileSizeLimit, BrokenPipe };
+
+volatile sig_atomic_t g_markFd = -1;
+
+// A handler as a sanitizer or a terminal prompt installs: it leaves a mark and ends the program by the signal.
+void earlierHandler(int signal) {
+    (void)!::write(g_markFd, "h", 1);
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+// The child of the signal test: two writers with named temporary files in `folder`, and the signal.
+[[noreturn]] void runSignalledWriter(const QByteArray& folder, int signal, Before before, Cause cause,
+                                     const QByteArray& contents, int ready, int go, int mark) {
+    const rlimit noCore{0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, signal);
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    g_markFd = mark;
+    // As a program starts: the test runner's own handlers are not part of what is tested.
+    std::signal(signal, before == Before::Default ? SIG_DFL : before == Before::Ignored ? SIG_IGN : earlierHandler);
+    AtomicFileWriter::setAnonymousTemporaryFiles(false);
+    if (::chdir(folder.constData()) != 0)
+        _exit(100);
+    try {
+        AtomicFileWriter target("target");
+        AtomicFileWriter second("second");
+        target.write(contents);
+        second.write("second");
+        if (::chdir("/") != 0)
+            _exit(101);
+        (void)!::write(ready, "r", 1);
+        char c = 0;
+        (void)!::read(go, &c, 1);
+        if (cause == Cause::Abort) {
+            std::abort();
+        } else if (cause == Cause::FileSizeLimit) {
+            rlimit limit{};
+            getrlimit(RLIMIT_FSIZE, &limit);
+            limit.rlim_cur = rlim_t(contents.size());
+            setrlimit(RLIMIT_FSIZE, &limit);
+            target.write("past the limit");
+        } else if (cause == Cause::BrokenPipe) {
+            int pipe[2];
+            if (::pipe(pipe) != 0)
+                _exit(102);
+            ::close(pipe[0]);
+            (void)!::write(pipe[1], "x", 1);
+        }
+        target.commit();
+        second.commit();
+    } catch (const Failure&) {
+        _exit(103);
+    }
+    _exit(0);
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Writer)
+Q_DECLARE_METATYPE(Before)
+Q_DECLARE_METATYPE(Cause)
 
 class TestAtomicWrite : public QObject {
     Q_OBJECT
@@ -245,7 +439,7 @@ private slots:
         const QString folder = folderWithOldFile(QStringLiteral("mode%1").arg(named));
         const QString target = folder + QStringLiteral("/target");
         QCOMPARE(::chmod(QFile::encodeName(target).constData(), 0640), 0);
-        AtomicFileWriter writer(target);
+        AtomicFileWriter writer(QFile::encodeName(target));
         writer.write("new contents");
         QCOMPARE(everythingIn(folder).size(), named ? 2 : 1);
         QCOMPARE(bytesOf(target), m_oldBytes);
@@ -283,7 +477,7 @@ private slots:
         for (const bool named : {false, true}) {
             const NamedTemporaryFiles temporaries(named);
             const QString message = failureOf([&] {
-                AtomicFileWriter writer(folder + QLatin1Char('/') + name);
+                AtomicFileWriter writer(QFile::encodeName(folder + QLatin1Char('/') + name));
                 writer.write(QByteArray(256 * 1024, 'x'));
                 writer.commit();
             });
@@ -292,44 +486,184 @@ private slots:
         }
     }
 
-    // SIGINT, SIGTERM or SIGHUP while a named temporary file exists: the file goes, the earlier file stays, and
-    // the program still ends by the signal.
-    void signalRemovesTheNamedTemporaryFile_data() {
-        QTest::addColumn<int>("signal");
-        QTest::newRow("SIGINT") << SIGINT;
-        QTest::newRow("SIGTERM") << SIGTERM;
-        QTest::newRow("SIGHUP") << SIGHUP;
+    // A name is bytes that the system resolves: `..` after a symbolic link goes up from where the link leads, a
+    // link's target is read from the link's own folder, and what is replaced is the file open() of the name opens.
+    // A name the system refuses fails with the system's reason, naming the file as it was given. Everything else
+    // in the folder stays as it was, with either kind of temporary file.
+    void namesAreResolvedByTheSystem_data() {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<QByteArray>("written"); // the file that gets the new bytes, from the working folder
+        QTest::addColumn<QString>("message");    // %1 is the reason open() gives; empty when the write succeeds
+        QTest::newRow("plain name") << QByteArray("t.kr5") << QByteArray("t.kr5") << QString();
+        QTest::newRow("dot-dot after a link") << QByteArray("lnk/../t.kr5") << QByteArray("far/t.kr5") << QString();
+        QTest::newRow("through a link whose target holds dot-dot")
+            << QByteArray("twisted/t.kr5") << QByteArray("far/x/t.kr5") << QString();
+        QTest::newRow("a link whose target holds dot-dot")
+            << QByteArray("final") << QByteArray("far/t2.kr5") << QString();
+        QTest::newRow("a link to a file elsewhere")
+            << QByteArray("tofile") << QByteArray("far/inner/existing.kr5") << QString();
+        QTest::newRow("a relative link in another folder")
+            << QByteArray("far/rel") << QByteArray("far/inner/existing.kr5") << QString();
+        QTest::newRow("a link to a link") << QByteArray("chain") << QByteArray("far/inner/existing.kr5") << QString();
+        QTest::newRow("a dangling link") << QByteArray("dangling") << QByteArray("far/made.kr5") << QString();
+        QTest::newRow("a name that is no UTF-8") << QByteArray("x\xe9.kr5") << QByteArray("x\xe9.kr5") << QString();
+        QTest::newRow("missing folder before dot-dot")
+            << QByteArray("nosuchdir/../x") << QByteArray()
+            << QStringLiteral("nosuchdir/..: cannot create a file in this folder: %1");
+        QTest::newRow("new name ending in a slash")
+            << QByteArray("new.kr5/") << QByteArray() << QStringLiteral("new.kr5/: cannot write: %1");
+        QTest::newRow("file name ending in a slash")
+            << QByteArray("t.kr5/") << QByteArray() << QStringLiteral("t.kr5/: cannot write: %1");
+        QTest::newRow("folder name ending in a slash")
+            << QByteArray("far/") << QByteArray() << QStringLiteral("far/: cannot write: %1");
+        QTest::newRow("links in a loop") << QByteArray("loop1") << QByteArray()
+                                         << QStringLiteral("loop1: cannot write: %1");
+        QTest::newRow("missing folder named with a stray byte and a line end")
+            << QByteArray("no\xe9\ndir/t.kr5") << QByteArray()
+            << QStringLiteral("no\\xe9\\x0adir: cannot create a file in this folder: %1");
     }
-    void signalRemovesTheNamedTemporaryFile() {
+    void namesAreResolvedByTheSystem() {
+        QFETCH(QByteArray, name);
+        QFETCH(QByteArray, written);
+        QFETCH(QString, message);
+        for (const bool named : {false, true}) {
+            const NamedTemporaryFiles temporaries(named);
+            QTemporaryDir dir;
+            QVERIFY(dir.isValid());
+            const WorkingFolder working(QFile::encodeName(dir.path()));
+            QVERIFY(working.entered());
+            makeLinksAndNames();
+            const Tree before = treeOf(".");
+
+            const QString failure = failureOf([&] {
+                AtomicFileWriter writer(name);
+                writer.write("new bytes");
+                writer.commit();
+            });
+            const Tree after = treeOf(".");
+            if (message.isEmpty()) {
+                QCOMPARE(failure, QStringLiteral("(no failure)"));
+                Tree expected = before;
+                expected[written] = "new bytes";
+                QCOMPARE(shown(after), shown(expected));
+                QCOMPARE(bytesAt(name), QByteArray("new bytes"));
+            } else {
+                const int refusal = refusalOf(name);
+                QVERIFY(refusal != 0);
+                QCOMPARE(failure, message.arg(QString::fromLocal8Bit(std::strerror(refusal))));
+                QCOMPARE(shown(after), shown(before));
+            }
+        }
+    }
+
+    // Which descriptor of this process a name stands for, through links and `..`; the number whether or not it
+    // is open, and nothing for every other name.
+    void descriptorNames_data() {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<bool>("throughLink");
+        QTest::addColumn<int>("descriptor"); // -1: none
+        const QByteArray pid = QByteArray::number(::getpid());
+        QTest::newRow("/dev/stdin") << QByteArray("/dev/stdin") << false << 0;
+        QTest::newRow("/dev/stdout") << QByteArray("/dev/stdout") << false << 1;
+        QTest::newRow("/dev/stderr") << QByteArray("/dev/stderr") << false << 2;
+        QTest::newRow("/dev/fd/N") << QByteArray("/dev/fd/5") << false << 5;
+        QTest::newRow("/proc/self/fd/N") << QByteArray("/proc/self/fd/7") << false << 7;
+        QTest::newRow("/proc/thread-self/fd/N") << QByteArray("/proc/thread-self/fd/7") << false << 7;
+        QTest::newRow("/proc/PID/fd/N") << "/proc/" + pid + "/fd/3" << false << 3;
+        QTest::newRow("/proc/PID/task/TID/fd/N") << "/proc/" + pid + "/task/" + pid + "/fd/3" << false << 3;
+        QTest::newRow("a large number") << QByteArray("/dev/fd/2147483647") << false << 2147483647;
+        QTest::newRow("dot-dot inside") << QByteArray("/dev/fd/../fd/4") << false << 4;
+        QTest::newRow("a link to /dev/fd/N") << QByteArray("/dev/fd/6") << true << 6;
+        QTest::newRow("a link to /dev/stdout") << QByteArray("/dev/stdout") << true << 1;
+        QTest::newRow("another process's descriptor")
+            << "/proc/" + QByteArray::number(::getppid()) + "/fd/3" << false << -1;
+        QTest::newRow("a leading zero") << QByteArray("/dev/fd/03") << false << -1;
+        QTest::newRow("a number beyond int") << QByteArray("/dev/fd/2147483648") << false << -1;
+        QTest::newRow("no number") << QByteArray("/dev/fd/") << false << -1;
+        QTest::newRow("a sign") << QByteArray("/dev/fd/+3") << false << -1;
+        QTest::newRow("below a descriptor") << QByteArray("/dev/fd/3/x") << false << -1;
+        QTest::newRow("a device") << QByteArray("/dev/null") << false << -1;
+        QTest::newRow("a relative name") << QByteArray("fd/3") << false << -1;
+    }
+    void descriptorNames() {
+        QFETCH(QByteArray, name);
+        QFETCH(bool, throughLink);
+        QFETCH(int, descriptor);
+        QByteArray asked = name;
+        if (throughLink) {
+            asked = QFile::encodeName(m_dir.filePath(QStringLiteral("link-%1").arg(descriptor)));
+            ::unlink(asked.constData());
+            QCOMPARE(::symlink(name.constData(), asked.constData()), 0);
+        }
+        QCOMPARE(processDescriptorOf(asked).value_or(-1), descriptor);
+    }
+
+    // Every signal whose default action ends the program, while named temporary files exist: the files go, the
+    // earlier file stays, and the program still ends by the signal. The files are found by their folder, not by
+    // a name relative to the working folder, which the program has left. A handler installed before still runs
+    // after the clean-up; an ignored signal stays ignored and the files are committed as usual.
+    void everyTerminatingSignalRemovesTheNamedTemporaryFiles_data() {
+        QTest::addColumn<int>("signal");
+        QTest::addColumn<Before>("before");
+        QTest::addColumn<Cause>("cause");
+        const std::pair<const char*, int> sent[] = {
+            {"SIGHUP", SIGHUP},    {"SIGINT", SIGINT},       {"SIGQUIT", SIGQUIT},     {"SIGILL", SIGILL},
+            {"SIGTRAP", SIGTRAP},  {"SIGABRT", SIGABRT},     {"SIGBUS", SIGBUS},       {"SIGFPE", SIGFPE},
+            {"SIGSEGV", SIGSEGV},  {"SIGUSR1", SIGUSR1},     {"SIGUSR2", SIGUSR2},     {"SIGPIPE", SIGPIPE},
+            {"SIGALRM", SIGALRM},  {"SIGTERM", SIGTERM},     {"SIGSTKFLT", SIGSTKFLT}, {"SIGXCPU", SIGXCPU},
+            {"SIGXFSZ", SIGXFSZ},  {"SIGVTALRM", SIGVTALRM}, {"SIGPROF", SIGPROF},     {"SIGIO", SIGIO},
+            {"SIGPWR", SIGPWR},    {"SIGSYS", SIGSYS},       {"SIGRTMIN", SIGRTMIN},   {"SIGRTMIN+1", SIGRTMIN + 1},
+            {"SIGRTMAX", SIGRTMAX}};
+        for (const auto& [tag, signal] : sent)
+            QTest::newRow(tag) << signal << Before::Default << Cause::Sent;
+        QTest::newRow("SIGABRT from abort()") << SIGABRT << Before::Default << Cause::Abort;
+        QTest::newRow("SIGXFSZ past the file size limit") << SIGXFSZ << Before::Default << Cause::FileSizeLimit;
+        QTest::newRow("SIGPIPE from a pipe nobody reads") << SIGPIPE << Before::Default << Cause::BrokenPipe;
+        QTest::newRow("SIGTERM, handled before") << SIGTERM << Before::Handler << Cause::Sent;
+        QTest::newRow("SIGSEGV, handled before") << SIGSEGV << Before::Handler << Cause::Sent;
+        QTest::newRow("SIGHUP, ignored") << SIGHUP << Before::Ignored << Cause::Sent;
+        QTest::newRow("SIGUSR1, ignored") << SIGUSR1 << Before::Ignored << Cause::Sent;
+    }
+    void everyTerminatingSignalRemovesTheNamedTemporaryFiles() {
         QFETCH(int, signal);
-        const QString folder = folderWithOldFile(QStringLiteral("signal%1").arg(signal));
-        int ready[2];
+        QFETCH(Before, before);
+        QFETCH(Cause, cause);
+        const QString folder = folderWithOldFile(QStringLiteral("signal-%1").arg(QTest::currentDataTag()));
+        const QByteArray contents(100'000, 'p');
+        int ready[2], go[2], mark[2];
         QCOMPARE(::pipe(ready), 0);
+        QCOMPARE(::pipe(go), 0);
+        QCOMPARE(::pipe(mark), 0);
         const pid_t child = fork();
         QVERIFY(child >= 0);
-        if (child == 0) {
-            // As a program starts: the test runner's own handlers are not part of what is tested.
-            for (int s : {SIGINT, SIGTERM, SIGHUP})
-                std::signal(s, SIG_DFL);
-            AtomicFileWriter::setAnonymousTemporaryFiles(false);
-            AtomicFileWriter writer(folder + QStringLiteral("/target"));
-            writer.write(QByteArray(100'000, 'p'));
-            (void)!::write(ready[1], "r", 1);
-            for (;;)
-                pause();
-        }
+        if (child == 0)
+            runSignalledWriter(QFile::encodeName(folder), signal, before, cause, contents, ready[1], go[0], mark[1]);
         ::close(ready[1]);
+        ::close(mark[1]);
         char c = 0;
         QCOMPARE(::read(ready[0], &c, 1), ssize_t(1));
-        ::close(ready[0]);
-        QCOMPARE(everythingIn(folder).size(), 2); // the target and its named temporary file
-        QCOMPARE(::kill(child, signal), 0);
+        // The target and the named temporary files of both writers.
+        QCOMPARE(everythingIn(folder).size(), 3);
+        if (cause == Cause::Sent)
+            QCOMPARE(::kill(child, signal), 0);
+        // go[0] stays open here, so this write cannot raise SIGPIPE in the test even once the child is gone.
+        QCOMPARE(::write(go[1], "g", 1), ssize_t(1));
         int status = 0;
         QCOMPARE(waitpid(child, &status, 0), child);
-        QVERIFY(WIFSIGNALED(status));
+        const ssize_t marked = ::read(mark[0], &c, 1);
+        for (int fd : {ready[0], go[0], go[1], mark[0]})
+            ::close(fd);
+        if (before == Before::Ignored) {
+            QVERIFY2(WIFEXITED(status) && WEXITSTATUS(status) == 0, qPrintable(QString::number(status)));
+            QCOMPARE(everythingIn(folder), QStringList({"second", "target"}));
+            QCOMPARE(bytesOf(folder + QStringLiteral("/target")), contents);
+            return;
+        }
+        QVERIFY2(WIFSIGNALED(status), qPrintable(QString::number(status)));
         QCOMPARE(WTERMSIG(status), signal);
         QCOMPARE(everythingIn(folder), QStringList({"target"}));
         QCOMPARE(bytesOf(folder + QStringLiteral("/target")), m_oldBytes);
+        QCOMPARE(marked, ssize_t(before == Before::Handler ? 1 : 0));
     }
 };
 

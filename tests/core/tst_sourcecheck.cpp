@@ -1,6 +1,8 @@
 #include "ContentChecksum.h"
+#include "Failure.h"
 #include "FileIdentity.h"
 #include "NameDisplay.h"
+#include "SourcePasses.h"
 
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -132,6 +134,75 @@ private slots:
         QCOMPARE(sameDescriptor == before, change == "none");
         QCOMPARE(byName.sameFile(before), sameFile);
         QCOMPARE(byName == before, change == "none");
+    }
+
+    void passesFindTheSameBytes_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("unchanged") << "none" << true;
+        QTest::newRow("edited in place, same size") << "edit" << false;
+        QTest::newRow("appended to") << "append" << false;
+        QTest::newRow("truncated") << "truncate" << false;
+        QTest::newRow("replaced by rename") << "rename" << false; // the name no longer leads to what was read
+    }
+    void passesFindTheSameBytes() {
+        QFETCH(QString, change);
+        QFETCH(bool, accepted);
+        QTemporaryDir folder;
+        const QString path = folder.filePath("source.txt");
+        const QByteArray bytes = randomBytes(5000);
+        {
+            QFile out(path);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(bytes);
+        }
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Unbuffered));
+        SourcePasses passes(file);
+        QVERIFY(passes.readableAgain());
+        const auto readPass = [&](qint64 piece) {
+            passes.startPass();
+            file.seek(0);
+            for (QByteArray read; !(read = file.read(piece)).isEmpty();)
+                passes.add(read);
+            passes.endPass();
+        };
+        readPass(1000);
+        QTest::qWait(20);
+        if (change != "none") {
+            QFile other(change == "rename" ? folder.filePath("other.txt") : path);
+            QVERIFY(other.open(change == "append" ? QIODevice::Append : QIODevice::ReadWrite));
+            if (change == "edit")
+                other.write("x");
+            else if (change == "append")
+                other.write("x");
+            else if (change == "truncate")
+                QVERIFY(other.resize(10));
+            else
+                other.write(randomBytes(5000));
+            other.close();
+            if (change == "rename")
+                QCOMPARE(::rename(QFile::encodeName(folder.filePath("other.txt")).constData(),
+                                  QFile::encodeName(path).constData()),
+                         0);
+        }
+        bool threw = false;
+        try {
+            readPass(777);
+        } catch (const Failure& failure) {
+            threw = true;
+            QVERIFY(QByteArray(failure.what()).endsWith(": changed while it was read"));
+        }
+        QCOMPARE(!threw, accepted);
+    }
+
+    void aPipeCannotBeReadAgain() {
+        int ends[2];
+        QCOMPARE(::pipe(ends), 0);
+        QFile file;
+        QVERIFY(file.open(ends[0], QIODevice::ReadOnly, QFileDevice::AutoCloseHandle));
+        QVERIFY(!SourcePasses(file).readableAgain());
+        ::close(ends[1]);
     }
 
     void unknownIdentityEqualsNothing() {

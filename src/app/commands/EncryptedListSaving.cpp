@@ -12,6 +12,7 @@
 #include "MessagePrompt.h"
 #include "PaintedWait.h"
 
+#include <QFile>
 #include <algorithm>
 
 namespace {
@@ -42,7 +43,7 @@ void encodeForProgress(const Text& text, const StretchedKeyword& keyword, const 
 }
 
 void writeEncryptedText(const QString& path, const Text& text, const StretchedKeyword& keyword) {
-    AtomicFileWriter writer(path);
+    AtomicFileWriter writer(QFile::encodeName(path));
     writer.write(EncryptedFileOpening());
     encodeInPieces(text, keyword, [&](QByteArrayView list) { writer.write(list); });
     writer.write(EncryptedFileClosing);
