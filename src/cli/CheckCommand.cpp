@@ -6,26 +6,25 @@
 #include "CommandLine.h"
 #include "EncryptedInput.h"
 #include "Failure.h"
+#include "InputSource.h"
+#include "ProblemText.h"
 
 CommandDefinition CheckCommand::definition() {
     return {QStringLiteral("check"),
-            QStringLiteral("INPUT"),
             QStringLiteral("Says whether INPUT is an encrypted file of this tool, how many characters it holds, and\n"
-                           "whether its number list is well formed. No keyword is needed.\n"),
-            QStringLiteral("Exit status: 0 a well-formed encrypted file, 1 a damaged or cut-short number list, or a\n"
-                           "file that cannot be read, 2 usage error, 3 not an encrypted file of this tool.\n"),
+                           "whether it is well formed. No keyword is needed.\n"),
+            QStringLiteral("Every number of the list is a character, except numbers above 810 before the first\n"
+                           "character: whatever the keyword, decrypt writes nothing for them.\n"),
             {CommandLine::helpOption()},
+            {{QStringLiteral("INPUT"), QStringLiteral("input file"),
+              QStringLiteral("the .kr5 file to check; - for standard input"), 1, 1}},
+            {ExitDone, ExitFailed, ExitUsage, ExitNotEncrypted},
             &CheckCommand::run};
 }
 
-int CheckCommand::run(const QStringList& arguments, CliContext& context) {
-    QCommandLineParser parser;
-    parser.addPositionalArgument(QStringLiteral("INPUT"), QStringLiteral("The file to check."));
-    if (CommandLine::parse(parser, definition(), arguments, context))
-        return ExitDone;
-    if (parser.positionalArguments().size() != 1)
-        throw CliError(ExitUsage, QStringLiteral("check needs one input file (see --help)"));
-    EncryptedInput input(parser.positionalArguments().first(), context);
+int CheckCommand::run(const CommandArguments& arguments, CliContext& context) {
+    InputSource source(arguments.positional().first(), context);
+    EncryptedInput input(source);
     // The decoder's own rules for a number, without a keyword.
     CipherDecoder checker = CipherDecoder::numbersOnly();
     Text unused;
@@ -40,10 +39,8 @@ int CheckCommand::run(const QStringList& arguments, CliContext& context) {
         }
     }
     input.finish(checker);
-    const QString report =
-        QStringLiteral("%1: a KRELVO5 encrypted file holding %2 characters; its number list is well formed")
-            .arg(input.name())
-            .arg(checker.numbersRead());
+    const QString report = QStringLiteral("%1: a KRELVO5 encrypted file holding %2; its number list is well formed")
+                               .arg(input.name(), quantity(checker.characters(), "character"));
     CommandLine::print(context, report + QLatin1Char('\n'));
     return ExitDone;
 }

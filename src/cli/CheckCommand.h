@@ -2,8 +2,6 @@
 
 #include "CommandLine.h"
 
-#include <QStringList>
-
 struct CliContext;
 
 // kr5 check INPUT: whether INPUT is an encrypted file of this tool, how many characters it holds and whether
@@ -11,5 +9,5 @@ struct CliContext;
 class CheckCommand {
 public:
     static CommandDefinition definition();
-    static int run(const QStringList& arguments, CliContext& context);
+    static int run(const CommandArguments& arguments, CliContext& context);
 };

@@ -2,19 +2,68 @@
 
 #include "CliContext.h"
 #include "CliError.h"
+#include "NameDisplay.h"
 
+#include <QCommandLineParser>
 #include <QFileDevice>
 #include <QIODevice>
+#include <algorithm>
 
 namespace {
 
-QString displayName(const QString& name) {
+QString shownName(const QString& name) {
     return (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
 }
 
 // "--keyword-file FILE"
 QString withValue(const OptionDefinition& option, const QString& name) {
-    return option.valueName.isEmpty() ? displayName(name) : displayName(name) + QLatin1Char(' ') + option.valueName;
+    return option.valueName.isEmpty() ? shownName(name) : shownName(name) + QLatin1Char(' ') + option.valueName;
+}
+
+// "[INPUT]", "INPUT", "INPUT..."
+QString shownArgument(const ArgumentDefinition& argument) {
+    const QString name = argument.maximum > 1 ? argument.name + QStringLiteral("...") : argument.name;
+    return argument.minimum == 0 ? QLatin1Char('[') + name + QLatin1Char(']') : name;
+}
+
+QString count(int number, const QString& noun) {
+    return number == 1 ? QStringLiteral("one ") + noun : QStringLiteral("%1 %2s").arg(number).arg(noun);
+}
+
+// Heads and their help, aligned in two columns.
+QString aligned(const QStringList& heads, const QStringList& helps) {
+    qsizetype width = 0;
+    for (const QString& head : heads)
+        width = std::max(width, head.size());
+    QString lines;
+    for (qsizetype i = 0; i < heads.size(); ++i)
+        lines += QStringLiteral("  ") + heads[i].leftJustified(width + 2) + helps[i] + QLatin1Char('\n');
+    return lines;
+}
+
+QStringList optionHeads(const QList<OptionDefinition>& options) {
+    QStringList heads;
+    for (const OptionDefinition& option : options) {
+        QStringList names = option.names;
+        // Short names first: "-o, --output OUTPUT".
+        std::stable_sort(names.begin(), names.end(),
+                         [](const QString& a, const QString& b) { return a.size() == 1 && b.size() != 1; });
+        QStringList shown;
+        for (const QString& name : names)
+            shown.append(shownName(name));
+        QString head = shown.join(QStringLiteral(", "));
+        if (!option.valueName.isEmpty())
+            head += QLatin1Char(' ') + option.valueName;
+        heads.append(head);
+    }
+    return heads;
+}
+
+QStringList optionHelps(const QList<OptionDefinition>& options) {
+    QStringList helps;
+    for (const OptionDefinition& option : options)
+        helps.append(option.help);
+    return helps;
 }
 
 [[noreturn]] void cannotWrite(const QIODevice* device) {
@@ -40,57 +89,84 @@ QString CommandLine::synopsis(const CommandDefinition& command) {
             alternatives.append(withValue(command.options[j], command.options[j].names.first()));
         parts.append(QLatin1Char('[') + alternatives.join(QStringLiteral(" | ")) + QLatin1Char(']'));
     }
-    if (!command.arguments.isEmpty())
-        parts.append(command.arguments);
+    for (const ArgumentDefinition& argument : command.arguments)
+        parts.append(shownArgument(argument));
     return parts.join(QLatin1Char(' '));
 }
 
 QString CommandLine::optionLines(const QList<OptionDefinition>& options) {
-    QStringList heads;
-    qsizetype width = 0;
-    for (const OptionDefinition& option : options) {
-        QStringList names = option.names;
-        // Short names first: "-o, --output OUTPUT".
-        std::stable_sort(names.begin(), names.end(),
-                         [](const QString& a, const QString& b) { return a.size() == 1 && b.size() != 1; });
-        QStringList shown;
-        for (const QString& name : names)
-            shown.append(displayName(name));
-        QString head = shown.join(QStringLiteral(", "));
-        if (!option.valueName.isEmpty())
-            head += QLatin1Char(' ') + option.valueName;
-        width = std::max(width, head.size());
-        heads.append(head);
-    }
-    QString lines;
-    for (qsizetype i = 0; i < options.size(); ++i)
-        lines += QStringLiteral("  ") + heads[i].leftJustified(width + 2) + options[i].help + QLatin1Char('\n');
-    return lines;
+    return aligned(optionHeads(options), optionHelps(options));
 }
 
 QString CommandLine::help(const CommandDefinition& command) {
+    QStringList heads, helps;
+    for (const ArgumentDefinition& argument : command.arguments) {
+        heads.append(argument.name);
+        helps.append(argument.help);
+    }
+    heads += optionHeads(command.options);
+    helps += optionHelps(command.options);
     return QStringLiteral("Usage: ") + synopsis(command) + QStringLiteral("\n\n") + command.description +
-           QLatin1Char('\n') + optionLines(command.options) + QLatin1Char('\n') + command.notes;
+           QLatin1Char('\n') + aligned(heads, helps) + QLatin1Char('\n') + command.notes + QLatin1Char('\n') +
+           exitStatusLines(command.statuses);
 }
 
-bool CommandLine::parse(QCommandLineParser& parser, const CommandDefinition& command, const QStringList& arguments,
-                        CliContext& context) {
+CommandArguments CommandLine::parseOptions(const QList<OptionDefinition>& options, const QList<QByteArray>& arguments,
+                                           bool stopAtPositional) {
+    QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    for (const OptionDefinition& option : command.options)
+    if (stopAtPositional)
+        parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
+    for (const OptionDefinition& option : options)
         parser.addOption(QCommandLineOption(option.names, option.help, option.valueName));
-    if (!parser.parse(arguments))
-        throw CliError(ExitUsage, parser.errorText() + QStringLiteral(" (see --help)"));
-    if (parser.isSet(QStringLiteral("help"))) {
-        print(context, help(command));
-        return true;
-    }
-    // Which of two values was meant cannot be guessed: a script that gives -o twice has a mistake in it.
-    for (const OptionDefinition& option : command.options)
-        if (!option.valueName.isEmpty() && parser.values(option.names.first()).size() > 1)
+    // One character per byte: the parser sees the option names it knows, and every value comes back byte for
+    // byte, whatever it decodes to.
+    QStringList latin1;
+    for (const QByteArray& argument : arguments)
+        latin1.append(QString::fromLatin1(argument));
+    if (!parser.parse(latin1))
+        throw CliError(ExitUsage, displayName(parser.errorText().toLatin1()) + QStringLiteral(" (see --help)"));
+
+    CommandArguments parsed;
+    const QStringList given = parser.optionNames(); // every use, in order
+    for (const OptionDefinition& option : options) {
+        const auto times = std::count_if(given.cbegin(), given.cend(),
+                                         [&](const QString& name) { return option.names.contains(name); });
+        // Which of two values was meant cannot be guessed, and a flag given twice is a script's mistake as well.
+        if (times > 1)
             throw CliError(
                 ExitUsage,
-                QStringLiteral("%1 is given more than once (see --help)").arg(displayName(option.names.first())));
-    return false;
+                QStringLiteral("%1 is given more than once (see --help)").arg(shownName(option.names.first())));
+        if (times == 1)
+            parsed.set(option.names,
+                       option.valueName.isEmpty() ? QByteArray() : parser.value(option.names.first()).toLatin1());
+    }
+    for (const QString& argument : parser.positionalArguments())
+        parsed.addPositional(argument.toLatin1());
+    return parsed;
+}
+
+std::optional<CommandArguments> CommandLine::parse(const CommandDefinition& command, const QList<QByteArray>& arguments,
+                                                   CliContext& context) {
+    CommandArguments parsed = parseOptions(command.options, arguments, false);
+    if (parsed.isSet(QStringLiteral("help"))) {
+        print(context, help(command));
+        return std::nullopt;
+    }
+    int minimum = 0, maximum = 0;
+    for (const ArgumentDefinition& argument : command.arguments) {
+        minimum += argument.minimum;
+        maximum += argument.maximum;
+    }
+    const QString noun = command.arguments.size() == 1 ? command.arguments.first().noun : QStringLiteral("argument");
+    const qsizetype given = parsed.positional().size();
+    if (given < minimum)
+        throw CliError(ExitUsage, QStringLiteral("%1 needs %2 (see --help)").arg(command.name, count(minimum, noun)));
+    if (given > maximum)
+        throw CliError(ExitUsage, QStringLiteral("%1 takes %2 at most, not %3 (see --help)")
+                                      .arg(command.name, count(maximum, noun))
+                                      .arg(given));
+    return parsed;
 }
 
 void CommandLine::print(CliContext& context, const QString& text) {

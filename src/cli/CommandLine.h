@@ -1,9 +1,12 @@
 #pragma once
 
-#include <QCommandLineParser>
+#include "CommandArguments.h"
+
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 class QIODevice;
 struct CliContext;
@@ -16,15 +19,25 @@ struct OptionDefinition {
     QString exclusive; // options with the same non-empty tag are alternatives: [A | B] in the synopsis
 };
 
+// A positional argument of a command: its name in the synopsis, how many of it there may be, what it is.
+struct ArgumentDefinition {
+    QString name;    // "INPUT"
+    QString noun;    // "input file": what the messages that count them say
+    QString help;    // its line in --help
+    int minimum = 0; // 0: shown as [INPUT]
+    int maximum = 1;
+};
+
 // A command of kr5: its name, its options and arguments, the text of its --help, and how it runs.
 struct CommandDefinition {
     QString name;
-    QString arguments;   // what follows the options in the synopsis, such as "[INPUT]"
     QString description; // between the synopsis and the options in --help
     QString notes;       // after the options in --help
     QList<OptionDefinition> options;
-    // `arguments` starts with the command's name. Returns the exit status; throws CliError.
-    int (*run)(const QStringList& arguments, CliContext& context) = nullptr;
+    QList<ArgumentDefinition> arguments;
+    QList<int> statuses; // the exit statuses it ends with
+    // Runs with its arguments parsed and counted. Returns the exit status; throws CliError.
+    int (*run)(const CommandArguments& arguments, CliContext& context) = nullptr;
 };
 
 // What the commands share in reading their arguments and printing.
@@ -39,11 +52,15 @@ public:
     // The option lines of --help, aligned.
     static QString optionLines(const QList<OptionDefinition>& options);
 
-    // Sets the parser up with the command's options and parses `arguments` (the first is the command's name).
-    // A parse error, or an option with a value given twice, throws CliError (status 2). When --help is among
-    // the arguments, prints the command's help and returns true.
-    static bool parse(QCommandLineParser& parser, const CommandDefinition& command, const QStringList& arguments,
-                      CliContext& context);
+    // Parses `arguments` (the program's own, as bytes) by `options`: every option at most once, whichever of its
+    // names is used. Parsing stops at the first positional argument when `stopAtPositional`, which then starts
+    // the positional ones. Throws CliError (status 2).
+    static CommandArguments parseOptions(const QList<OptionDefinition>& options, const QList<QByteArray>& arguments,
+                                         bool stopAtPositional);
+    // Parses a command's arguments (the first is the command's name) and counts its positional ones. When
+    // --help is among them, prints the command's help and returns std::nullopt. Throws CliError (status 2).
+    static std::optional<CommandArguments> parse(const CommandDefinition& command, const QList<QByteArray>& arguments,
+                                                 CliContext& context);
 
     // Writes to standard output, or throws CliError (status 1) with "standard output: cannot write: ...".
     static void print(CliContext& context, const QString& text);

@@ -9,14 +9,12 @@
 #include "KeywordSource.h"
 #include "OutputSink.h"
 #include "ProgressMeter.h"
-#include "StreamOptions.h"
+#include "StreamSetup.h"
 #include "TextFile.h"
 
 CommandDefinition DecryptCommand::definition() {
     return {QStringLiteral("decrypt"),
-            QStringLiteral("[INPUT]"),
-            QStringLiteral("Decrypts the .kr5 file INPUT (standard input when omitted or -) to OUTPUT or standard "
-                           "output. By default\n"
+            QStringLiteral("Decrypts the .kr5 file INPUT to OUTPUT or standard output. By default\n"
                            "the output is the file the window's \"Load and decrypt\" saves: the decoded text followed "
                            "by CR LF;\n"
                            "--binary writes exactly the decoded bytes.\n"),
@@ -24,28 +22,23 @@ CommandDefinition DecryptCommand::definition() {
                 "Without --keyword-file or --keyword-fd the keyword is asked on the terminal, without echo.\n"
                 "Decrypted text is not written to a terminal unless -o - asks for it. Written to standard output, the\n"
                 "first part of the text may already be out when a failure is found further on; -o never leaves a\n"
-                "partial file.\n"
-                "Exit status: 0 done, 1 failure (unreadable number, wrong keyword detected, cannot read or write),\n"
-                "2 usage error or refused keyword, 3 not an encrypted file of this tool.\n"),
-            StreamOptions::options(QStringLiteral("write the decoded bytes only")),
+                "partial file.\n"),
+            StreamSetup::options(QStringLiteral("write the decoded bytes only")),
+            {StreamSetup::inputArgument(QStringLiteral("the .kr5 file to decrypt; standard input when omitted or -"))},
+            {ExitDone, ExitFailed, ExitUsage, ExitNotEncrypted},
             &DecryptCommand::run};
 }
 
-int DecryptCommand::run(const QStringList& arguments, CliContext& context) {
-    QCommandLineParser parser;
-    if (CommandLine::parse(parser, definition(), arguments, context))
-        return ExitDone;
-    const StreamOptions options(parser);
-    KeywordSource keywordSource(parser, context);
-    EncryptedInput input(options.input, context);
-    const QString what = QStringLiteral("decrypted text");
-    OutputSink::refuseTerminal(options.output, context, what);
-    const Text keyword = keywordSource.keyword(false);
-    OutputSink output(options.output, context, what);
+int DecryptCommand::run(const CommandArguments& arguments, CliContext& context) {
+    StreamSetup setup(arguments, context, QStringLiteral("decrypted text"));
+    EncryptedInput input(setup.input);
+    const Text keyword = setup.keywordSource.keyword(false);
+    OutputSink& output = setup.output;
+    output.open();
 
     CipherDecoder decoder(keyword);
     Text text;
-    ProgressMeter progress(context.err, !options.quiet && context.errIsTerminal, input.size());
+    ProgressMeter progress(context.err, setup.showsProgress(), input.size());
     for (;;) {
         const Text piece = input.next(); // let go of before the next step, so that its room is used again
         if (piece.isEmpty())
@@ -61,11 +54,11 @@ int DecryptCommand::run(const QStringList& arguments, CliContext& context) {
         progress.update(input.position());
     }
     input.finish(decoder);
-    if (decoder.bytesRead() == 0 && !options.binary)
+    if (decoder.bytesRead() == 0 && !setup.binary)
         throw CliError(ExitFailed, QStringLiteral("%1: the number list is empty: there is nothing to decrypt "
                                                   "(--binary decrypts it to an empty output)")
                                        .arg(input.name()));
-    if (!options.binary)
+    if (!setup.binary)
         output.write(SavedTextEnding);
     output.commit();
     progress.finish();

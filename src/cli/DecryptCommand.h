@@ -2,8 +2,6 @@
 
 #include "CommandLine.h"
 
-#include <QStringList>
-
 struct CliContext;
 
 // kr5 decrypt: writes the text file the window saves after decrypting the same file; with --binary exactly the
@@ -11,5 +9,5 @@ struct CliContext;
 class DecryptCommand {
 public:
     static CommandDefinition definition();
-    static int run(const QStringList& arguments, CliContext& context);
+    static int run(const CommandArguments& arguments, CliContext& context);
 };

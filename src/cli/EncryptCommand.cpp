@@ -10,37 +10,31 @@
 #include "LineEndConverter.h"
 #include "OutputSink.h"
 #include "ProgressMeter.h"
-#include "StreamOptions.h"
+#include "StreamSetup.h"
 
 CommandDefinition EncryptCommand::definition() {
     return {QStringLiteral("encrypt"),
-            QStringLiteral("[INPUT]"),
-            QStringLiteral("Encrypts INPUT (standard input when omitted or -) into a .kr5 file, written to OUTPUT or "
-                           "standard output.\n"
+            QStringLiteral("Encrypts INPUT into a .kr5 file, written to OUTPUT or standard output.\n"
                            "By default every line of the text, ended by CR LF, LF or CR, is ended by CR LF, exactly as "
                            "the window's\n"
                            "\"Load and encrypt a *.txt file\" does; --binary encrypts the exact bytes.\n"),
             QStringLiteral(
                 "Without --keyword-file or --keyword-fd the keyword is asked twice on the terminal, without echo.\n"
                 "The keyword is read as UTF-8 and must be made of Windows-1252 characters, without a double quote.\n"
-                "Encrypted data is not written to a terminal unless -o - asks for it.\n"
-                "Exit status: 0 done, 1 failure, 2 usage error or refused keyword.\n"),
-            StreamOptions::options(QStringLiteral("encrypt the input's bytes unchanged")),
+                "Encrypted data is not written to a terminal unless -o - asks for it.\n"),
+            StreamSetup::options(QStringLiteral("encrypt the input's bytes unchanged")),
+            {StreamSetup::inputArgument(QStringLiteral("the file to encrypt; standard input when omitted or -"))},
+            {ExitDone, ExitFailed, ExitUsage},
             &EncryptCommand::run};
 }
 
-int EncryptCommand::run(const QStringList& arguments, CliContext& context) {
-    QCommandLineParser parser;
-    if (CommandLine::parse(parser, definition(), arguments, context))
-        return ExitDone;
-    const StreamOptions options(parser);
-    KeywordSource keywordSource(parser, context);
-    InputSource input(options.input, context);
-    const QString what = QStringLiteral("encrypted data");
-    OutputSink::refuseTerminal(options.output, context, what);
+int EncryptCommand::run(const CommandArguments& arguments, CliContext& context) {
+    StreamSetup setup(arguments, context, QStringLiteral("encrypted data"));
+    InputSource& input = setup.input;
+    OutputSink& output = setup.output;
     // Asked before the output is created: no temporary file stands beside the target while someone types.
-    const Text keyword = keywordSource.keyword(true);
-    OutputSink output(options.output, context, what);
+    const Text keyword = setup.keywordSource.keyword(true);
+    output.open();
 
     CipherEncoder encoder(keyword);
     LineEndConverter lines;
@@ -59,7 +53,7 @@ int EncryptCommand::run(const QStringList& arguments, CliContext& context) {
         output.write(list);
     };
 
-    ProgressMeter progress(context.err, !options.quiet && context.errIsTerminal, input.size());
+    ProgressMeter progress(context.err, setup.showsProgress(), input.size());
     qint64 done = 0;
     for (;;) {
         const qint64 got = input.device().read(block.data(), block.size());
@@ -68,7 +62,7 @@ int EncryptCommand::run(const QStringList& arguments, CliContext& context) {
                            QStringLiteral("%1: cannot read: %2").arg(input.name(), input.device().errorString()));
         if (got == 0)
             break;
-        if (options.binary) {
+        if (setup.binary) {
             encode(block.constData(), got);
         } else {
             converted.resize(0);
@@ -78,7 +72,7 @@ int EncryptCommand::run(const QStringList& arguments, CliContext& context) {
         done += got;
         progress.update(done);
     }
-    if (!options.binary) {
+    if (!setup.binary) {
         // As in the window, an empty file holds no line to encrypt.
         if (done == 0)
             throw CliError(ExitFailed, QStringLiteral("%1: is empty: there is no text to encrypt (--binary encrypts "

@@ -3,11 +3,12 @@
 #include "CliContext.h"
 #include "CliError.h"
 #include "Codepage1252.h"
+#include "InputSource.h"
 #include "KeywordLine.h"
 #include "KeywordTerminal.h"
+#include "NameDisplay.h"
+#include "NamedDescriptor.h"
 
-#include <QCommandLineParser>
-#include <QFile>
 #include <QStringDecoder>
 #include <cerrno>
 #include <cstring>
@@ -23,28 +24,14 @@ constexpr qsizetype MaxKeywordBytes = 1 << 20;
 const QString FileOption = QStringLiteral("keyword-file");
 const QString FdOption = QStringLiteral("keyword-fd");
 
+const QString TerminalName = QStringLiteral("/dev/tty");
+
 QString reason(int error) {
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
 [[noreturn]] void tooLong(const QString& name) {
     throw CliError(ExitUsage, QStringLiteral("%1: the keyword line is longer than 1 MiB").arg(name));
-}
-
-// Reads the keyword line from a descriptor, taking nothing after its end from a stream it may share with the
-// input.
-QByteArray readLineFrom(int fd, const QString& name) {
-    const KeywordLine::Read read = KeywordLine::fromDescriptor(fd, MaxKeywordBytes);
-    if (read.error != 0)
-        throw CliError(ExitUsage, QStringLiteral("%1: cannot read the keyword: %2").arg(name, reason(read.error)));
-    if (read.tooLong)
-        tooLong(name);
-    // The byte after a CR alone belongs to whatever follows the line, and it cannot be given back.
-    if (read.strayByte)
-        throw CliError(ExitUsage, QStringLiteral("%1: the keyword line ends with a CR alone: end it with LF or CR LF "
-                                                 "where the input follows it")
-                                      .arg(name));
-    return read.line;
 }
 
 // The first line of a regular file, read in one go: nothing else reads that file.
@@ -70,38 +57,7 @@ QByteArray readFirstLineOfFile(int fd, const QString& name) {
 
 // Whether `fd` is open on the same file as standard input.
 bool isStandardInput(int fd) {
-    struct stat file = {}, in = {};
-    return ::fstat(fd, &file) == 0 && ::fstat(STDIN_FILENO, &in) == 0 && file.st_dev == in.st_dev &&
-           file.st_ino == in.st_ino;
-}
-
-QByteArray readKeywordFile(const QString& path) {
-    if (path.isEmpty())
-        throw CliError(ExitUsage, QStringLiteral("--keyword-file needs a file name, not an empty one"));
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        throw CliError(ExitUsage, QStringLiteral("%1: cannot open the keyword file: %2").arg(path, reason(errno)));
-    struct stat info = {};
-    const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-    try {
-        // A pipe or a terminal may carry the input after the keyword: leave that where it is. So may a file that
-        // is standard input itself (/dev/stdin < file): opened anew it would be read from its start, whatever
-        // standard input has read of it, and the keyword line would stay in the input. It is read through
-        // standard input.
-        const int from = regular && isStandardInput(fd) ? STDIN_FILENO : fd;
-        QByteArray line = regular && from == fd ? readFirstLineOfFile(fd, path) : readLineFrom(from, path);
-        ::close(fd);
-        return line;
-    } catch (...) {
-        ::close(fd);
-        throw;
-    }
-}
-
-bool descriptorIsOpen(const CliContext& context, int fd) {
-    if (context.descriptorIsOpen)
-        return context.descriptorIsOpen(fd);
-    return ::fcntl(fd, F_GETFD) != -1;
+    return FileIdentity::of(fd).sameFile(FileIdentity::of(STDIN_FILENO));
 }
 
 } // namespace
@@ -117,41 +73,110 @@ QList<OptionDefinition> KeywordSource::options() {
              QStringLiteral("keyword")}};
 }
 
-KeywordSource::KeywordSource(const QCommandLineParser& parser, CliContext& context) : m_context(context) {
-    const bool fromFile = parser.isSet(FileOption);
-    const bool fromFd = parser.isSet(FdOption);
-    if (fromFile && fromFd)
+KeywordSource::KeywordSource(const CommandArguments& arguments, CliContext& context) : m_context(context) {
+    const std::optional<QByteArray> file = arguments.value(FileOption);
+    const std::optional<QByteArray> fd = arguments.value(FdOption);
+    if (file && fd)
         throw CliError(ExitUsage, QStringLiteral("--keyword-file and --keyword-fd cannot be used together"));
-    if (fromFile)
-        m_given = fromUtf8(readKeywordFile(parser.value(FileOption)));
-    if (fromFd) {
+    if (file) {
+        m_name = QStringLiteral("--keyword-file ") + displayName(*file);
+        m_given = fromUtf8(readKeywordFile(*file));
+    } else if (fd) {
         bool ok = false;
-        const int fd = parser.value(FdOption).toInt(&ok);
-        if (!ok || fd < 0)
+        const int number = QString::fromLatin1(*fd).toInt(&ok);
+        if (!ok || number < 0)
             throw CliError(
                 ExitUsage,
-                QStringLiteral("--keyword-fd needs a file descriptor number, not \"%1\"").arg(parser.value(FdOption)));
-        const QString name = QStringLiteral("file descriptor %1").arg(fd);
-        if (!descriptorIsOpen(context, fd))
-            throw CliError(
-                ExitUsage,
-                QStringLiteral("%1: is not open: --keyword-fd reads a descriptor its caller opened").arg(name));
-        m_given = fromUtf8(readLineFrom(fd, name));
+                QStringLiteral("--keyword-fd needs a file descriptor number, not \"%1\"").arg(displayName(*fd)));
+        m_name = QStringLiteral("--keyword-fd %1").arg(number);
+        if (!context.callerOpened(number))
+            throw CliError(ExitUsage, QStringLiteral("file descriptor %1: is not open: --keyword-fd reads a "
+                                                     "descriptor its caller opened")
+                                          .arg(number));
+        m_given = fromUtf8(readLineFrom(number));
+    } else {
+        m_name = TerminalName;
     }
 }
 
-Text KeywordSource::fromUtf8(const QByteArray& utf8) {
+// Reads the keyword line from a descriptor, taking nothing after its end from a stream it may share with the
+// input.
+QByteArray KeywordSource::readLineFrom(int fd) {
+    m_identity = FileIdentity::of(fd);
+    m_stream = fd;
+    const KeywordLine::Read read = KeywordLine::fromDescriptor(fd, MaxKeywordBytes);
+    if (read.error != 0)
+        throw CliError(ExitUsage, QStringLiteral("%1: cannot read the keyword: %2").arg(m_name, reason(read.error)));
+    if (read.tooLong)
+        tooLong(m_name);
+    // The byte after a CR alone belongs to whatever follows the line, and it cannot be given back.
+    if (read.strayByte)
+        throw CliError(ExitUsage, QStringLiteral("%1: the keyword line ends with a CR alone: end it with LF or CR LF "
+                                                 "where the input follows it")
+                                      .arg(m_name));
+    return read.line;
+}
+
+QByteArray KeywordSource::readKeywordFile(const QByteArray& path) {
+    if (path.isEmpty())
+        throw CliError(ExitUsage, QStringLiteral("--keyword-file needs a file name, not an empty one"));
+    // A name of one of the caller's descriptors is that descriptor, as --keyword-fd reads it.
+    if (const int named = NamedDescriptor::callersOf(path, m_context); named >= 0)
+        return readLineFrom(named);
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throw CliError(ExitUsage, QStringLiteral("%1: cannot open: %2").arg(m_name, reason(errno)));
+    try {
+        m_identity = FileIdentity::of(fd);
+        QByteArray line;
+        if (m_identity.regular && isStandardInput(fd) && !m_context.inIsClosed) {
+            // The file is standard input itself (the same file redirected to it): opened anew it would be read
+            // from its start, whatever standard input has read of it, and the keyword line would stay in the
+            // input. It is read through standard input.
+            line = readLineFrom(STDIN_FILENO);
+        } else if (m_identity.regular) {
+            line = readFirstLineOfFile(fd, m_name);
+        } else {
+            // A pipe or a terminal may carry the input after the keyword: leave that where it is.
+            line = readLineFrom(fd);
+            m_stream = -1; // closed below; the stream itself is shared whoever reads it
+        }
+        ::close(fd);
+        return line;
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
+}
+
+void KeywordSource::checkInput(const InputSource& input) const {
+    // A pipe, a terminal: one stream, whoever reads it.
+    if (!m_identity.regular || !m_identity.sameFile(input.identity()))
+        return;
+    // Read through one open file (or two at the same place), the input starts where the keyword line ended.
+    const int in = input.descriptor();
+    if (m_stream >= 0 && in >= 0 && ::lseek(in, 0, SEEK_CUR) == ::lseek(m_stream, 0, SEEK_CUR))
+        return;
+    throw CliError(ExitUsage, QStringLiteral("%1: is the file the keyword was read from (%2): read again, its "
+                                             "keyword line would be taken as input")
+                                  .arg(input.name(), m_name));
+}
+
+Text KeywordSource::fromUtf8(const QByteArray& utf8) const {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString keyword = decoder.decode(utf8);
+    const auto refuse = [this](const QString& problem) {
+        throw CliError(ExitUsage, m_name + QStringLiteral(": ") + problem);
+    };
     if (decoder.hasError())
-        throw CliError(ExitUsage, QStringLiteral("the keyword is not valid UTF-8"));
+        refuse(QStringLiteral("the keyword is not valid UTF-8"));
     if (keyword.isEmpty())
-        throw CliError(ExitUsage, QStringLiteral("the keyword is empty"));
+        refuse(QStringLiteral("the keyword is empty"));
     if (keyword.contains(QLatin1Char('"')))
-        throw CliError(ExitUsage, QStringLiteral("the keyword contains a double quote (\"), which is not allowed"));
+        refuse(QStringLiteral("the keyword contains a double quote (\"), which is not allowed"));
     if (Codepage1252::countUnmappable(keyword) > 0)
-        throw CliError(ExitUsage, QStringLiteral("the keyword contains a character outside Windows-1252, which "
-                                                 "would become \"?\" and weaken it; choose another keyword"));
+        refuse(QStringLiteral("the keyword contains a character outside Windows-1252, which would become \"?\" and "
+                              "weaken it; choose another keyword"));
     return Codepage1252::fromUnicode(keyword);
 }
 
@@ -163,7 +188,7 @@ Text KeywordSource::keyword(bool confirm) {
                                                  "FILE or --keyword-fd N"));
     const auto first = m_context.terminal->askHidden(QStringLiteral("Keyword: "));
     if (!first)
-        throw CliError(ExitUsage, QStringLiteral("no keyword was entered"));
+        throw CliError(ExitUsage, m_name + QStringLiteral(": no keyword was entered"));
     // The terminal drops what is typed past its line limit without a word: such a keyword may not be the one
     // that was typed, and would not give the file --keyword-file gives.
     if (first->size() >= KeywordTerminal::LineLimit)

@@ -7,8 +7,8 @@
 #include "DecryptCommand.h"
 #include "EncryptCommand.h"
 #include "Failure.h"
+#include "NameDisplay.h"
 
-#include <QCommandLineParser>
 #include <new>
 
 #ifndef KRELVO_VERSION
@@ -25,31 +25,27 @@ QString commandNames() {
     return names.isEmpty() ? last : names.join(QStringLiteral(", ")) + QStringLiteral(" or ") + last;
 }
 
-int dispatch(const QStringList& arguments, CliContext& context) {
-    QCommandLineParser parser;
-    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    for (const OptionDefinition& option : Kr5::options())
-        parser.addOption(QCommandLineOption(option.names, option.help, option.valueName));
-    parser.addPositionalArgument(QStringLiteral("command"), commandNames());
-    parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
-    if (!parser.parse(arguments))
-        throw CliError(ExitUsage, parser.errorText() + QStringLiteral(" (see --help)"));
-    if (parser.isSet(QStringLiteral("version"))) {
+int dispatch(const QList<QByteArray>& arguments, CliContext& context) {
+    const CommandArguments program = CommandLine::parseOptions(Kr5::options(), arguments, true);
+    if (program.isSet(QStringLiteral("version"))) {
         CommandLine::print(context, QStringLiteral("kr5 " KRELVO_VERSION "\n"));
         return ExitDone;
     }
-    const QStringList rest = parser.positionalArguments();
-    if (parser.isSet(QStringLiteral("help"))) {
+    if (program.isSet(QStringLiteral("help"))) {
         CommandLine::print(context, Kr5::help());
         return ExitDone;
     }
+    const QList<QByteArray>& rest = program.positional();
     if (rest.isEmpty())
         throw CliError(ExitUsage, QStringLiteral("a command is needed: %1 (see --help)").arg(commandNames()));
-    const QString name = rest.first();
-    for (const CommandDefinition& command : Kr5::commands())
-        if (command.name == name)
-            return command.run(QStringList{QStringLiteral("kr5 ") + name} + rest.mid(1), context);
-    throw CliError(ExitUsage, QStringLiteral("unknown command \"%1\" (see --help)").arg(name));
+    for (const CommandDefinition& command : Kr5::commands()) {
+        if (rest.first() != command.name.toLatin1())
+            continue;
+        const std::optional<CommandArguments> parsed =
+            CommandLine::parse(command, QList<QByteArray>{"kr5 " + rest.first()} + rest.mid(1), context);
+        return parsed ? command.run(*parsed, context) : ExitDone;
+    }
+    throw CliError(ExitUsage, QStringLiteral("unknown command \"%1\" (see --help)").arg(displayName(rest.first())));
 }
 
 } // namespace
@@ -79,13 +75,11 @@ QString Kr5::help() {
                           "use a tool such as age or gpg.\n"
                           "\n"
                           "Commands:\n") +
-           synopses + QLatin1Char('\n') + CommandLine::optionLines(options()) +
-           QStringLiteral("\n"
-                          "Exit status: 0 done, 1 failure, 2 usage error or refused keyword,\n"
-                          "3 not an encrypted file of this tool. See kr5(1).\n");
+           synopses + QLatin1Char('\n') + CommandLine::optionLines(options()) + QLatin1Char('\n') +
+           exitStatusLines({ExitDone, ExitFailed, ExitUsage, ExitNotEncrypted}) + QStringLiteral("See kr5(1).\n");
 }
 
-int Kr5::run(const QStringList& arguments, CliContext& context) {
+int Kr5::run(const QList<QByteArray>& arguments, CliContext& context) {
     try {
         const int status = dispatch(arguments, context);
         // What a command wrote must have reached standard output before it may say it is done.

@@ -15,3 +15,7 @@ QString describeProblem(CipherDecoder::Problem problem) {
     }
     return QStringLiteral("cannot be decoded");
 }
+
+QString quantity(qint64 count, const char* noun) {
+    return QStringLiteral("%1 %2%3").arg(count).arg(QLatin1String(noun)).arg(count == 1 ? "" : "s");
+}

@@ -23,7 +23,9 @@ bool isDigit(unsigned char c) {
 
 } // namespace
 
-void CipherDecoder::PendingNumber::add(const unsigned char* bytes, qint64 size) {
+void CipherDecoder::PendingNumber::add(const unsigned char* bytes, qint64 size, qint64 offset) {
+    if (rawLength == 0)
+        start = offset;
     rawLength += size;
     if (notDigits)
         return;
@@ -31,6 +33,7 @@ void CipherDecoder::PendingNumber::add(const unsigned char* bytes, qint64 size) 
         const unsigned char c = bytes[n];
         if (!isDigit(c)) {
             notDigits = true;
+            firstBad = offset + n;
             return;
         }
         if (digitCount == 0 && c == '0')
@@ -45,7 +48,8 @@ void CipherDecoder::PendingNumber::add(const unsigned char* bytes, qint64 size) 
 CipherDecoder::CipherDecoder(const Text& keyword) : m_keys(keyword) {}
 
 CipherDecoder CipherDecoder::numbersOnly() {
-    CipherDecoder decoder(Text(1, '\0'));
+    // With the highest keyword code a number that is above 255 here is above 255 whatever the keyword.
+    CipherDecoder decoder(Text(1, '\xff'));
     decoder.m_numbersOnly = true;
     return decoder;
 }
@@ -66,10 +70,11 @@ const char* CipherDecoder::describe(Problem problem) {
     return "no failure";
 }
 
-void CipherDecoder::fail(qint64 commaPosition, Problem problem) {
+void CipherDecoder::fail(qint64 commaPosition, qint64 badByte, Problem problem) {
     m_problem = problem;
     m_failedNumber = m_count + 1;
     m_failedAt = m_base + commaPosition;
+    m_failedByte = badByte;
     throw Failure(std::string(describe(problem)) + " at number " + std::to_string(m_failedNumber));
 }
 
@@ -95,7 +100,7 @@ void CipherDecoder::decode(const char* list, qint64 size, Text& out) {
         if (m_pending.rawLength > 0) {
             const void* comma = std::memchr(m_in, ',', static_cast<size_t>(size));
             const qint64 end = comma ? static_cast<const unsigned char*>(comma) - m_in : size;
-            m_pending.add(m_in, end);
+            m_pending.add(m_in, end, m_base);
             if (comma)
                 closePending(end);
             i = comma ? end + 1 : size;
@@ -121,7 +126,7 @@ template <bool NumbersOnly> void CipherDecoder::decodeFrom(qint64 i, qint64 size
         }
         const void* comma = std::memchr(m_in + i, ',', static_cast<size_t>(size - i));
         if (!comma) {
-            m_pending.add(m_in + i, size - i); // completed by a later piece, or dropped
+            m_pending.add(m_in + i, size - i, m_base + i); // completed by a later piece, or dropped
             break;
         }
         const qint64 end = static_cast<const unsigned char*>(comma) - m_in;
@@ -130,9 +135,17 @@ template <bool NumbersOnly> void CipherDecoder::decodeFrom(qint64 i, qint64 size
     }
 }
 
-// One decoded number d: a character, the last character once more, or a failure.
-void CipherDecoder::take(double d, qint64 commaPosition) {
+// One decoded number d: a character, the last character once more, or a failure. `start` is where the number
+// begins in the whole list.
+void CipherDecoder::take(double d, qint64 commaPosition, qint64 start) {
     if (m_numbersOnly) {
+        // No code is too small here; only whether a first character has come yet is followed.
+        if (m_last < 0) {
+            if (d > 255.0)
+                ++m_skipped;
+            else
+                m_last = 0;
+        }
         ++m_count;
         return;
     }
@@ -140,9 +153,11 @@ void CipherDecoder::take(double d, qint64 commaPosition) {
         if (m_last >= 0) {
             ensureRoom(1);
             m_out[m_length++] = static_cast<unsigned char>(m_last);
+        } else {
+            ++m_skipped;
         }
     } else if (d < 0.0) {
-        fail(commaPosition, Problem::BelowZero);
+        fail(commaPosition, start, Problem::BelowZero);
     } else {
         ensureRoom(1);
         m_last = static_cast<int>(std::nearbyint(d)); // a half goes to the even neighbour
@@ -153,8 +168,8 @@ void CipherDecoder::take(double d, qint64 commaPosition) {
         m_keyPos = 0;
 }
 
-// Plain digits, at least one.
-float CipherDecoder::parse(const char* first, const char* last, qint64 commaPosition) {
+// Plain digits, at least one, of the number that begins at `start` of the whole list.
+float CipherDecoder::parse(const char* first, const char* last, qint64 commaPosition, qint64 start) {
     if (last - first <= 9) {
         // Exact as an integer; converting that to float rounds the same way as reading the digits would.
         std::int32_t whole = 0;
@@ -165,22 +180,22 @@ float CipherDecoder::parse(const char* first, const char* last, qint64 commaPosi
     float value = 0.0f;
     const auto [ptr, error] = std::from_chars(first, last, value, std::chars_format::fixed);
     if (error != std::errc() || ptr != last || std::isinf(value))
-        fail(commaPosition, Problem::TooLarge);
+        fail(commaPosition, start, Problem::TooLarge);
     return value;
 }
 
 // The number in [begin, end) of the piece, end being its comma.
 void CipherDecoder::decodeGeneral(qint64 begin, qint64 end) {
     if (begin == end)
-        fail(end, Problem::EmptyNumber);
+        fail(end, m_base + end, Problem::EmptyNumber);
     const char* first = reinterpret_cast<const char*>(m_in + begin);
     const char* last = reinterpret_cast<const char*>(m_in + end);
     for (const char* p = first; p != last; ++p) {
         if (!isDigit(static_cast<unsigned char>(*p)))
-            fail(end, Problem::NotANumber);
+            fail(end, m_base + (p - first) + begin, Problem::NotANumber);
     }
-    const float value = parse(first, last, end);
-    take(static_cast<double>(value) - m_keys.data()[m_keyPos] - CipherOffset, end);
+    const float value = parse(first, last, end, m_base + begin);
+    take(static_cast<double>(value) - m_keys.data()[m_keyPos] - CipherOffset, end, m_base + begin);
 }
 
 // The number that began in an earlier piece, closed by the comma at `commaPosition` of this one.
@@ -188,17 +203,22 @@ void CipherDecoder::closePending(qint64 commaPosition) {
     const PendingNumber number = m_pending;
     m_pending = PendingNumber();
     if (number.notDigits)
-        fail(commaPosition, Problem::NotANumber);
+        fail(commaPosition, number.firstBad, Problem::NotANumber);
     if (number.tooLong)
-        fail(commaPosition, Problem::TooLarge);
-    const float value =
-        number.digitCount == 0 ? 0.0f : parse(number.digits, number.digits + number.digitCount, commaPosition);
-    take(static_cast<double>(value) - m_keys.data()[m_keyPos] - CipherOffset, commaPosition);
+        fail(commaPosition, number.start, Problem::TooLarge);
+    const float value = number.digitCount == 0
+                            ? 0.0f
+                            : parse(number.digits, number.digits + number.digitCount, commaPosition, number.start);
+    take(static_cast<double>(value) - m_keys.data()[m_keyPos] - CipherOffset, commaPosition, number.start);
 }
 
 // Decodes the 16 numbers at `begin` when all of them have the shape "ddd,", the shape of every list the tool
 // writes. Returns false, having changed nothing, when any of them has another shape.
 template <bool NumbersOnly> bool CipherDecoder::decodeFastBlock(qint64 begin) {
+    if constexpr (NumbersOnly) {
+        if (m_last < 0)
+            return false; // numbers before the first character are looked at one by one
+    }
     ensureRoom(FastNumbers);
     std::array<std::int16_t, FastNumbers> codes;
 #if defined(KRELVO_CIPHER_SSE2)
@@ -269,7 +289,7 @@ template <bool NumbersOnly> bool CipherDecoder::decodeFastBlock(qint64 begin) {
 #endif
     // Some code lies outside 0..255 (a wrong keyword): take the numbers one by one.
     for (qint64 n = 0; n < FastNumbers; ++n)
-        take(codes[n], begin + 4 * n + 3);
+        take(codes[n], begin + 4 * n + 3, m_base + begin + 4 * n);
     return true;
 }
 

@@ -24,7 +24,8 @@ public:
     explicit CipherDecoder(const Text& keyword);
 
     // A decoder without a keyword that only reads the numbers: the same rules for a number and the same
-    // failures, but no text comes out and no code is too small.
+    // failures, but no text comes out and no code is too small. A number counts as a character unless it comes
+    // before the first character and is above 255 whatever the keyword (above 810).
     static CipherDecoder numbersOnly();
 
     // Decodes the next `size` bytes of the list and appends the characters they complete to `out`. Throws
@@ -34,6 +35,8 @@ public:
 
     // Numbers closed by a comma so far.
     qint64 numbersRead() const { return m_count; }
+    // Characters those numbers decode to: all of them but the ones above 255 before the first character.
+    qint64 characters() const { return m_count - m_skipped; }
     // Bytes of the list fed so far.
     qint64 bytesRead() const { return m_base; }
     // Whether bytes after the last comma are waiting for one (they are dropped if none comes), and how many.
@@ -44,6 +47,9 @@ public:
     Problem problem() const { return m_problem; }
     qint64 failedNumber() const { return m_failedNumber; }
     qint64 failedAt() const { return m_failedAt; }
+    // After a failure: the 0-based position in the list of its first bad byte: the first one that is no digit,
+    // the comma of an empty number, or the first byte of a number too large or decoding below 0.
+    qint64 failedByte() const { return m_failedByte; }
     static const char* describe(Problem problem);
 
 private:
@@ -52,17 +58,20 @@ private:
     struct PendingNumber {
         static constexpr int MaxDigits = 40;
         qint64 rawLength = 0;
+        qint64 start = 0;     // where it begins in the whole list
+        qint64 firstBad = -1; // where its first byte that is no digit stands in the whole list
         bool notDigits = false;
         bool tooLong = false;
         int digitCount = 0;
         char digits[MaxDigits];
-        void add(const unsigned char* bytes, qint64 size);
+        // `offset` is where `bytes` stand in the whole list.
+        void add(const unsigned char* bytes, qint64 size, qint64 offset);
     };
 
-    [[noreturn]] void fail(qint64 commaPosition, Problem problem);
+    [[noreturn]] void fail(qint64 commaPosition, qint64 badByte, Problem problem);
     void ensureRoom(qint64 more);
-    void take(double d, qint64 commaPosition);
-    float parse(const char* first, const char* last, qint64 commaPosition);
+    void take(double d, qint64 commaPosition, qint64 start);
+    float parse(const char* first, const char* last, qint64 commaPosition, qint64 start);
     void decodeGeneral(qint64 begin, qint64 end);
     void closePending(qint64 commaPosition);
     template <bool NumbersOnly> void decodeFrom(qint64 i, qint64 size);
@@ -74,15 +83,17 @@ private:
 
     KeywordRun m_keys;
     bool m_numbersOnly = false;
-    qint64 m_keyPos = 0; // m_count mod K, where the next number's keyword character stands in m_keys
-    qint64 m_count = 0;  // numbers read so far: the keyword position of the next one
-    qint64 m_base = 0;   // list bytes fed before the current piece
-    int m_last = -1;     // code of the most recent conversion, -1 before the first
+    qint64 m_keyPos = 0;  // m_count mod K, where the next number's keyword character stands in m_keys
+    qint64 m_count = 0;   // numbers read so far: the keyword position of the next one
+    qint64 m_base = 0;    // list bytes fed before the current piece
+    int m_last = -1;      // code of the most recent conversion, -1 before the first
+    qint64 m_skipped = 0; // numbers above 255 before the first conversion, which give no character
     PendingNumber m_pending;
 
     Problem m_problem = Problem::None;
     qint64 m_failedNumber = 0;
     qint64 m_failedAt = -1;
+    qint64 m_failedByte = -1;
 
     // The piece at hand and the output it goes to.
     const unsigned char* m_in = nullptr;

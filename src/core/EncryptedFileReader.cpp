@@ -129,11 +129,15 @@ qint64 EncryptedFileReader::readQuoted(char* into, qint64 maxSize) {
         return got;
     }
     const qint64 length = static_cast<const char*>(quote) - into;
+    // What came along past the quote stays in the caller's buffer: only its first bytes and its count are kept.
+    m_afterQuoteTaken = got - length - 1;
+    m_afterQuote = QByteArray(into + length + 1, std::min<qint64>(m_afterQuoteTaken, 2));
     char after;
-    if (length + 1 < got)
-        m_closingQuoteEndsLine = isLineEnd(into[length + 1]);
-    else
-        m_closingQuoteEndsLine = !next(after) || isLineEnd(after);
+    if (m_afterQuoteTaken == 0 && next(after)) {
+        m_afterQuote.append(after);
+        m_afterQuoteTaken = 1;
+    }
+    m_closingQuoteEndsLine = m_afterQuote.isEmpty() || isLineEnd(m_afterQuote[0]);
     m_state = State::Done;
     m_listSize += length;
     return length;
@@ -240,4 +244,36 @@ qint64 EncryptedFileReader::replayBlanks(char* into, qint64 maxSize) {
         m_heldBlanks.clear();
     }
     return length;
+}
+
+qint64 EncryptedFileReader::bytesAfterListLine() {
+    if (m_afterListLine >= 0)
+        return m_afterListLine;
+    // A CR may be the first half of a CR LF whose LF has not been taken yet.
+    char c;
+    if (m_afterQuote == "\r" && m_afterQuoteTaken == 1 && next(c)) {
+        m_afterQuote.append(c);
+        m_afterQuoteTaken = 2;
+    }
+    qint64 count = m_afterQuoteTaken;
+    if (m_chunk.capacity() < ChunkSize)
+        m_chunk = Text(ChunkSize, Qt::Uninitialized);
+    m_chunk.resize(ChunkSize);
+    for (;;) {
+        const qint64 got = m_device.read(m_chunk.data(), m_chunk.size());
+        if (got < 0)
+            failRead();
+        if (got == 0)
+            break;
+        count += got;
+    }
+    m_chunk.resize(0);
+    m_at = 0;
+    qint64 lineEnd = 0;
+    if (m_afterQuote.startsWith("\r\n"))
+        lineEnd = 2;
+    else if (!m_afterQuote.isEmpty() && isLineEnd(m_afterQuote[0]))
+        lineEnd = 1;
+    m_afterListLine = count - lineEnd;
+    return m_afterListLine;
 }

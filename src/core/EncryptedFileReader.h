@@ -42,6 +42,14 @@ public:
     // Once a quoted list has ended: whether its closing quote is followed by a line end or the end of the data,
     // as in every file the tool writes, rather than by more on the same line.
     bool closingQuoteEndsLine() const { return m_closingQuoteEndsLine; }
+    // Once a quoted list has ended: the byte after its closing quote, -1 when the data ends there.
+    int byteAfterClosingQuote() const {
+        return m_afterQuote.isEmpty() ? -1 : static_cast<unsigned char>(m_afterQuote[0]);
+    }
+    // Once a quoted list has ended: how many bytes follow the list's line, that is its closing quote and the line
+    // end after it (CR LF, a lone CR or a lone LF) if one comes. Every file the tool writes has none. Reads the
+    // data to its end, through a buffer of the reader's own; throws Failure when the device cannot be read.
+    qint64 bytesAfterListLine();
 
     // Bytes the reader holds of its own, for the reader's bound: its buffers, not the caller's.
     qint64 heldBytes() const { return m_piece.capacity() + m_chunk.capacity() + m_heldBlanks.capacity(); }
@@ -63,6 +71,11 @@ private:
     bool m_quoted = false;
     bool m_holdsQuote = false;
     bool m_closingQuoteEndsLine = false;
+    // The first bytes after the closing quote (at most two: enough to tell its line end), and how many bytes
+    // after it have been taken from the device so far; -1 once the rest has been counted to the end.
+    QByteArray m_afterQuote;
+    qint64 m_afterQuoteTaken = 0;
+    qint64 m_afterListLine = -1;
     qint64 m_listSize = 0;
     Text m_piece; // what readList(maxSize) hands out
     std::exception_ptr m_failure;

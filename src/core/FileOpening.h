@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QFile>
 #include <QString>
 
@@ -7,3 +8,8 @@
 // refused by name first, so that the failure says what is wrong. Throws Failure worded
 // "PATH: problem", as kr5 reports it.
 void openForReading(QFile& file, const QString& path, QIODevice::OpenMode extra = {});
+
+// The same for a name as the system holds it: the exact bytes reach open(), however they decode, and the failure
+// shows them as displayName() does. The file is opened once and then looked at, so that what is refused as a
+// folder and what is read are one file.
+void openForReading(QFile& file, const QByteArray& path, QIODevice::OpenMode extra = {});

@@ -1,12 +1,17 @@
 // kr5 run in-process: round trips, byte-for-byte agreement with the window's engine, damaged files, keywords.
 #include "Cipher.h"
+#include "KeywordLine.h"
 #include "Kr5Harness.h"
 #include "TextFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTest>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -53,6 +58,29 @@ private:
         const QString target = m_folder.filePath(QStringLiteral("window.txt"));
         SaveTextFile(target, DecodeText(list, StretchKeyword(keyword, list.size(), {}), {}));
         return bytesOf(target);
+    }
+
+    int m_rows = 0;
+
+    // A file made by the system's own calls, under a name that is bytes.
+    static void writeRaw(const QByteArray& path, const QByteArray& bytes) {
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        QVERIFY(fd >= 0);
+        QCOMPARE(::write(fd, bytes.constData(), std::size_t(bytes.size())), ssize_t(bytes.size()));
+        QCOMPARE(::close(fd), 0);
+    }
+
+    // A file's bytes, read by the system's own calls under a name that is bytes.
+    static QByteArray readRaw(const QByteArray& path) {
+        const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return "(missing)";
+        QByteArray bytes;
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+            bytes.append(buffer, n);
+        ::close(fd);
+        return bytes;
     }
 
     QStringList withKeyword(QStringList arguments) {
@@ -143,12 +171,14 @@ private slots:
         QTest::newRow("quotes in the list")
             << QByteArray("\" www.krelvo.example\"\r\n5\"00\r\n") << 1 << "damaged list: it is not between quotes";
         QTest::newRow("comma first") << encryptedFileBytes("," + good) << 1 << "number 1 (byte 1 of the list) is empty";
+        // The byte named is the first one that is wrong: the first that is no digit, the first of a number
+        // that is wrong as a whole.
         QTest::newRow("letter") << encryptedFileBytes(good.left(8) + "4x1," + good.mid(8)) << 1
-                                << "number 3 (byte 12 of the list) is not a decimal number";
+                                << "number 3 (byte 10 of the list) is not a decimal number";
         QTest::newRow("past single precision") << encryptedFileBytes(good + "4" + QByteArray(39, '0') + ",") << 1
-                                               << "number 6 (byte 61 of the list) is too large";
+                                               << "number 6 (byte 21 of the list) is too large";
         QTest::newRow("wrong keyword, code below 0") << encryptedFileBytes(good + "300,") << 1
-                                                     << "number 6 (byte 24 of the list) decodes to a character "
+                                                     << "number 6 (byte 21 of the list) decodes to a character "
                                                         "code below 0: wrong keyword or damaged file";
     }
 
@@ -179,7 +209,7 @@ private slots:
     }
 
     // A damaged frame around the list: decrypt and check give the same status and one line naming the file, and
-    // decrypt -o writes nothing. Extra lines after a whole list are no damage.
+    // decrypt -o writes nothing. A file the tool writes ends with the list's line: any byte after it is damage.
     void damagedFrames_data() {
         QTest::addColumn<QByteArray>("file");
         QTest::addColumn<int>("status");
@@ -205,11 +235,41 @@ private slots:
         QTest::newRow("no comma") << encryptedFileBytes("500501502") << 1 << "damaged list: it holds no comma";
         QTest::newRow("digits after the last comma, past a step")
             << encryptedFileBytes(longList + "50") << 1 << "damaged list: 2 bytes after its last comma";
-        QTest::newRow("a stray quote") << sig + "\"500,5\"01,\"\r\n"
-                                       << 1 << "damaged list: a stray quote at byte 6 of the list";
+        QTest::newRow("one digit after the last comma")
+            << encryptedFileBytes("500,5") << 1 << "damaged list: 1 byte after its last comma";
+        // Whatever follows the closing quote on its line is named as it is.
+        QTest::newRow("a quote inside the list") << sig + "\"500,5\"01,\"\r\n"
+                                                 << 1
+                                                 << "damaged list: its closing quote (byte 6 of the list) is followed "
+                                                    "by \"0\", not by the end of its line";
         QTest::newRow("more after the closing quote") << sig + "\"500,\"501,\r\n"
-                                                      << 1 << "damaged list: a stray quote at byte 5 of the list";
-        QTest::newRow("extra lines after the list") << encryptedFileBytes("500,") + "more\r\n\"" << 0 << "";
+                                                      << 1
+                                                      << "damaged list: its closing quote (byte 5 of the list) is "
+                                                         "followed by \"5\", not by the end of its line";
+        QTest::newRow("two closing quotes") << sig + "\"500,\"\"\r\n"
+                                            << 1
+                                            << "damaged list: its closing quote (byte 5 of the list) is followed by "
+                                               "another quote, not by the end of its line";
+        QTest::newRow("a space after the closing quote") << sig + "\"500,\" \r\n"
+                                                         << 1
+                                                         << "damaged list: its closing quote (byte 5 of the list) is "
+                                                            "followed by a space, not by the end of its line";
+        QTest::newRow("a control byte after the closing quote")
+            << sig + "\"500,\"\x01\r\n"
+            << 1
+            << "damaged list: its closing quote (byte 5 of the list) is followed by the byte \\x01, not by the end of "
+               "its line";
+        QTest::newRow("extra lines after the list")
+            << encryptedFileBytes("500,") + "more\r\n\"" << 1 << "7 bytes after its number list";
+        QTest::newRow("two files joined")
+            << encryptedFileBytes("500,") + encryptedFileBytes("501,") << 1
+            << QStringLiteral("%1 bytes after its number list").arg(encryptedFileBytes("501,").size());
+        QTest::newRow("an empty line after the list") << encryptedFileBytes("500,") + "\r\n"
+                                                      << 1 << "2 bytes after its number list";
+        QTest::newRow("one byte after the list") << encryptedFileBytes("500,") + "\n"
+                                                 << 1 << "1 byte after its number list";
+        QTest::newRow("a lone LF ends the list's line") << sig + "\"500,\"\n" << 0 << "";
+        QTest::newRow("no line end after the list") << sig + "\"500,\"" << 0 << "";
     }
 
     void damagedFrames() {
@@ -244,7 +304,18 @@ private slots:
             << encryptedFileBytes("500,50") << 1 << "damaged list: 2 bytes after its last comma";
         QTest::newRow("two commas") << encryptedFileBytes("500,,501,") << 1 << "number 2 (byte 5 of the list) is empty";
         QTest::newRow("too large") << encryptedFileBytes("500," + QByteArray(39, '9') + ",") << 1
-                                   << "number 2 (byte 44 of the list) is too large";
+                                   << "number 2 (byte 5 of the list) is too large";
+        QTest::newRow("one character")
+            << encryptedFileBytes("500,") << 0
+            << "a KRELVO5 encrypted file holding 1 character; its number list is well formed";
+        // Above 810 a first number is above 255 whatever the keyword: decrypt writes nothing for it.
+        QTest::newRow("numbers above 810 first")
+            << encryptedFileBytes("811,999,500,900,") << 0
+            << "a KRELVO5 encrypted file holding 2 characters; its number list is well formed";
+        QTest::newRow("810 first") << encryptedFileBytes("810,500,") << 0
+                                   << "a KRELVO5 encrypted file holding 2 characters; its number list is well formed";
+        QTest::newRow("bytes after the list")
+            << encryptedFileBytes("500,") + "junk" << 1 << "4 bytes after its number list";
         QTest::newRow("not encrypted") << QByteArray("text\r\n") << 3 << "not a KRELVO5 encrypted file";
     }
 
@@ -267,24 +338,43 @@ private slots:
                                                  "e \x80"));
     }
 
+    // A refused keyword is refused by name of its source: the keyword file, the descriptor, the terminal.
     void refusedKeywords_data() {
         QTest::addColumn<QByteArray>("keyword");
         QTest::addColumn<QString>("message");
         QTest::newRow("empty") << QByteArray("\n") << "the keyword is empty";
-        QTest::newRow("double quote") << QByteArray("say \"hi\"") << "double quote";
-        QTest::newRow("outside Windows-1252") << QStringLiteral("Ωmega").toUtf8() << "outside Windows-1252";
-        QTest::newRow("not UTF-8") << QByteArray("caf\xe9") << "not valid UTF-8";
+        QTest::newRow("double quote") << QByteArray("say \"hi\"")
+                                      << "the keyword contains a double quote (\"), which is not allowed";
+        QTest::newRow("outside Windows-1252")
+            << QStringLiteral("Ωmega").toUtf8()
+            << "the keyword contains a character outside Windows-1252, which would become \"?\" and weaken it; "
+               "choose another keyword";
+        QTest::newRow("not UTF-8") << QByteArray("caf\xe9") << "the keyword is not valid UTF-8";
     }
 
     void refusedKeywords() {
         QFETCH(QByteArray, keyword);
         QFETCH(QString, message);
         const QString keyFile = m_folder.fixture(keyword);
+        const int fd = ::open(QFile::encodeName(keyFile).constData(), O_RDONLY | O_CLOEXEC);
+        QVERIFY(fd >= 0);
+        const auto closeFd = qScopeGuard([fd] { ::close(fd); });
         for (const char* command : {"encrypt", "decrypt"}) {
-            const Kr5Run run = runKr5({command, "--binary", "--keyword-file", keyFile}, encryptedFileBytes("500,"));
-            QCOMPARE(run.status, 2);
-            QVERIFY2(run.err.contains(message.toUtf8()), run.err.constData());
-            QCOMPARE(run.out, QByteArray());
+            const Kr5Run fromFile =
+                runKr5({command, "--binary", "--keyword-file", keyFile}, encryptedFileBytes("500,"));
+            QVERIFY(::lseek(fd, 0, SEEK_SET) == 0);
+            const Kr5Run fromFd =
+                runKr5({command, "--binary", "--keyword-fd", QString::number(fd)}, encryptedFileBytes("500,"));
+            const QByteArray typed = KeywordLine::firstLine(keyword).toByteArray();
+            ScriptedTerminal terminal({typed, typed});
+            const Kr5Run fromTerminal = runKr5({command, "--binary"}, encryptedFileBytes("500,"), &terminal);
+            for (const auto& [run, source] : {std::pair{fromFile, "--keyword-file " + keyFile},
+                                              std::pair{fromFd, QStringLiteral("--keyword-fd %1").arg(fd)},
+                                              std::pair{fromTerminal, QStringLiteral("/dev/tty")}}) {
+                QCOMPARE(run.status, 2);
+                QCOMPARE(QString::fromUtf8(run.err), "kr5: " + source + ": " + message + "\n");
+                QCOMPARE(run.out, QByteArray());
+            }
         }
     }
 
@@ -315,14 +405,17 @@ private slots:
         QTest::newRow("no command") << QStringList() << "a command is needed";
         QTest::newRow("unknown command") << QStringList{"scramble"} << "unknown command";
         QTest::newRow("unknown option") << QStringList{"encrypt", "--fast"} << "Unknown option";
-        QTest::newRow("two inputs") << QStringList{"encrypt", "a", "b"} << "one input file at most";
+        QTest::newRow("two inputs") << QStringList{"encrypt", "a", "b"}
+                                    << "kr5: encrypt takes one input file at most, not 2 (see --help)";
+        QTest::newRow("check with two inputs")
+            << QStringList{"check", "a", "b"} << "kr5: check takes one input file at most, not 2 (see --help)";
         QTest::newRow("no keyword source without a terminal") << QStringList{"encrypt"}
                                                               << "--keyword-file FILE or "
                                                                  "--keyword-fd N";
         QTest::newRow("both keyword sources")
             << QStringList{"decrypt", "--keyword-file", "k", "--keyword-fd", "3"} << "cannot be used together";
         QTest::newRow("keyword on the command line") << QStringList{"encrypt", "--keyword", "x"} << "Unknown option";
-        QTest::newRow("check without a file") << QStringList{"check"} << "check needs one input file";
+        QTest::newRow("check without a file") << QStringList{"check"} << "kr5: check needs one input file (see --help)";
         // Only - means a standard stream: an empty name is a script's unset variable.
         QTest::newRow("empty input name") << QStringList{"encrypt", "-o", m_folder.filePath("never"), ""}
                                           << "the input file name is empty (- means standard input)";
@@ -336,6 +429,18 @@ private slots:
             << "--keyword-file is given more than once";
         QTest::newRow("--keyword-fd twice") << QStringList{"decrypt", "--keyword-fd", "0", "--keyword-fd", "0"}
                                             << "--keyword-fd is given more than once";
+        // One rule for every option, flags and the program's own included, whichever of its names is used.
+        QTest::newRow("--binary twice") << QStringList{"encrypt", "--binary", "--binary", "-o",
+                                                       m_folder.filePath("never")}
+                                        << "kr5: --binary is given more than once (see --help)";
+        QTest::newRow("-q and --quiet") << QStringList{"decrypt", "-q", "--quiet", "-o", m_folder.filePath("never")}
+                                        << "kr5: --quiet is given more than once (see --help)";
+        QTest::newRow("-o and --output=")
+            << QStringList{"encrypt", "-o", "a", "--output=b"} << "kr5: -o is given more than once (see --help)";
+        QTest::newRow("--help twice") << QStringList{"check", "-h", "--help"}
+                                      << "kr5: --help is given more than once (see --help)";
+        QTest::newRow("--version twice") << QStringList{"-v", "--version"}
+                                         << "kr5: --version is given more than once (see --help)";
         // Nothing is read or written for a descriptor the caller never opened.
         QTest::newRow("keyword descriptor not open")
             << QStringList{"encrypt", "--keyword-fd", "97", "-o", m_folder.filePath("never")}
@@ -399,6 +504,130 @@ private slots:
         QCOMPARE(run.err, QByteArray("kr5: standard output: cannot write: No space left on device\n"));
     }
 
+    // Names are the exact bytes given, whatever they decode to, for the input, -o and --keyword-file: a Latin-1
+    // name is that file, not the one its decoding would name, and a message shows the name's bytes escaped, on
+    // one line.
+    void namesAreBytes_data() {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("Latin-1") << QByteArray("caf\xe9") << "caf\\xe9";
+        QTest::newRow("a newline") << QByteArray("two\nlines") << "two\\x0alines";
+        QTest::newRow("a backslash") << QByteArray("back\\slash") << "back\\\\slash";
+        QTest::newRow("UTF-8") << QStringLiteral("café").toUtf8() << QStringLiteral("café");
+    }
+    void namesAreBytes() {
+        QFETCH(QByteArray, name);
+        QFETCH(QString, shown);
+        const QString folder = m_folder.filePath(QStringLiteral("bytes-%1").arg(++m_rows));
+        QVERIFY(QDir().mkpath(folder));
+        const QByteArray base = folder.toUtf8() + '/' + name;
+        const QString shownBase = folder + QLatin1Char('/') + shown;
+        const QByteArray text("the right file\r\n");
+        writeRaw(base + ".txt", text);
+        writeRaw(base + ".key", Keyword + "\n");
+        // The file whose name the decoding gives, wherever it differs.
+        const QByteArray decoded = QString::fromUtf8(name).toUtf8();
+        if (decoded != name)
+            writeRaw(folder.toUtf8() + '/' + decoded + ".txt", "the wrong file\r\n");
+
+        const Kr5Run encrypted = runKr5Bytes({"encrypt", "--keyword-file", base + ".key", base + ".txt"});
+        QCOMPARE(encrypted.status, 0);
+        QVERIFY(encrypted.out == runKr5(withKeyword({"encrypt", m_folder.fixture(text)})).out);
+        writeRaw(base + ".kr5", encrypted.out);
+        const Kr5Run decrypted = runKr5Bytes({"decrypt", "--keyword-file", base + ".key", base + ".kr5"});
+        QCOMPARE(decrypted.status, 0);
+        QCOMPARE(decrypted.out, text + "\r\n");
+        const Kr5Run written =
+            runKr5Bytes({"decrypt", "--keyword-file", base + ".key", "-o", base + ".out", base + ".kr5"});
+        QCOMPARE(written.status, 0);
+        QCOMPARE(readRaw(base + ".out"), text + "\r\n");
+        if (decoded != name)
+            QVERIFY(!QFile::exists(QString::fromUtf8(folder.toUtf8() + '/' + decoded + ".out")));
+        const Kr5Run nowhere =
+            runKr5Bytes({"decrypt", "--keyword-file", base + ".key", "-o", base + ".none/out", base + ".kr5"});
+        QCOMPARE(nowhere.status, 1);
+        QVERIFY2(nowhere.err.startsWith("kr5: " + shownBase.toUtf8() + ".none"), nowhere.err.constData());
+        QCOMPARE(nowhere.err.count('\n'), 1);
+        const Kr5Run checked = runKr5Bytes({"check", base + ".kr5"});
+        QCOMPARE(checked.status, 0);
+        QCOMPARE(QString::fromUtf8(checked.out),
+                 shownBase + ".kr5: a KRELVO5 encrypted file holding 16 characters; its number list is well formed\n");
+
+        const Kr5Run missing = runKr5Bytes({"check", base + ".missing"});
+        QCOMPARE(missing.status, 1);
+        QCOMPARE(QString::fromUtf8(missing.err),
+                 "kr5: " + shownBase + ".missing: cannot open: No such file or directory\n");
+        const Kr5Run noKey = runKr5Bytes({"decrypt", "--keyword-file", base + ".nokey", base + ".kr5"});
+        QCOMPARE(noKey.status, 2);
+        QCOMPARE(QString::fromUtf8(noKey.err),
+                 "kr5: --keyword-file " + shownBase + ".nokey: cannot open: No such file or directory\n");
+    }
+
+    // The keyword file read again as the input would carry the keyword line into the output: refused, by any
+    // name of that file, naming both. Another file with the same bytes is no such case.
+    void oneFileAsKeywordAndInput_data() {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<int>("encryptStatus");
+        QTest::addColumn<int>("decryptStatus");
+        QTest::newRow("the same name") << "same" << 2 << 2;
+        QTest::newRow("a hard link") << "hard" << 2 << 2;
+        QTest::newRow("a symbolic link") << "symbolic" << 2 << 2;
+        QTest::newRow("a copy") << "copy" << 0 << 3;
+    }
+    void oneFileAsKeywordAndInput() {
+        QFETCH(QString, route);
+        QFETCH(int, encryptStatus);
+        QFETCH(int, decryptStatus);
+        const QByteArray bytes = Keyword + "\nthe text\r\n";
+        const QString keyFile = m_folder.fixture(bytes);
+        QString input = keyFile;
+        if (route == QLatin1String("hard")) {
+            input = m_folder.filePath(QStringLiteral("hard-link"));
+            QCOMPARE(::link(keyFile.toUtf8().constData(), input.toUtf8().constData()), 0);
+        } else if (route == QLatin1String("symbolic")) {
+            input = m_folder.filePath(QStringLiteral("symbolic-link"));
+            QCOMPARE(::symlink(keyFile.toUtf8().constData(), input.toUtf8().constData()), 0);
+        } else if (route == QLatin1String("copy")) {
+            input = m_folder.fixture(bytes);
+        }
+        for (const auto& [command, status] :
+             {std::pair{"encrypt", encryptStatus}, std::pair{"decrypt", decryptStatus}}) {
+            const Kr5Run run = runKr5({command, "--keyword-file", keyFile, input});
+            QCOMPARE(run.status, status);
+            if (status != 2)
+                continue;
+            QCOMPARE(QString::fromUtf8(run.err),
+                     "kr5: " + input + ": is the file the keyword was read from (--keyword-file " + keyFile +
+                         "): read again, its keyword line would be taken as input\n");
+            QCOMPARE(run.out, QByteArray());
+        }
+    }
+
+    // check counts what decrypt writes: a number above 810 before the first character gives none, whatever the
+    // keyword.
+    void checkCountsTheCharactersDecryptWrites_data() {
+        QTest::addColumn<QByteArray>("list");
+        QTest::newRow("as written") << QByteArray("500,501,502,");
+        QTest::newRow("above 810 first") << QByteArray("811,999,500,900,");
+        QTest::newRow("only above 810") << QByteArray("900,").repeated(20);
+        QTest::newRow("above 810 after a block of 16")
+            << QByteArray("999,").repeated(17) + QByteArray("500,").repeated(16);
+    }
+    void checkCountsTheCharactersDecryptWrites() {
+        QFETCH(QByteArray, list);
+        const QString file = m_folder.fixture(encryptedFileBytes(list));
+        const Kr5Run decrypted = runKr5(withKeyword({"decrypt", "--binary", file}));
+        QCOMPARE(decrypted.status, 0);
+        const Kr5Run checked = runKr5({"check", file});
+        QCOMPARE(checked.status, 0);
+        const qint64 characters = decrypted.out.size();
+        QCOMPARE(QString::fromUtf8(checked.out),
+                 QStringLiteral("%1: a KRELVO5 encrypted file holding %2 character%3; its number list is well formed\n")
+                     .arg(file)
+                     .arg(characters)
+                     .arg(characters == 1 ? "" : "s"));
+    }
+
     // The terminal hands over at most 4095 bytes of a line and drops the rest: a keyword that long may have
     // been cut, and would not give the file --keyword-file gives.
     void typedKeywordAtTheTerminalsLineLimit_data() {
@@ -454,6 +683,12 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::newRow("--help") << QStringList{"--help"} << "Usage: kr5 COMMAND";
         QTest::newRow("encrypt --help") << QStringList{"encrypt", "--help"} << "Usage: kr5 encrypt";
+        QTest::newRow("encrypt --help, its input") << QStringList{"encrypt", "--help"} << "\n  INPUT  ";
+        QTest::newRow("encrypt --help, its statuses") << QStringList{"encrypt", "--help"} << "Exit status:\n  0  done";
+        QTest::newRow("check --help, not encrypted")
+            << QStringList{"check", "--help"} << "  3  not an encrypted file of this tool\n";
+        QTest::newRow("--help, every status")
+            << QStringList{"--help"} << "  3  not an encrypted file of this tool\nSee kr5(1).";
         QTest::newRow("decrypt -h") << QStringList{"decrypt", "-h"} << "-o never leaves a";
         QTest::newRow("--version") << QStringList{"--version"} << "kr5 5.";
     }

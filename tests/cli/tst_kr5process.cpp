@@ -3,6 +3,7 @@
 #include "AtomicFileWriter.h"
 #include "DevTtyTerminal.h"
 #include "Kr5Harness.h"
+#include "StandardStreams.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -18,6 +19,7 @@
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -180,6 +182,7 @@ private:
         return m_encrypted;
     }
     QString m_encrypted;
+    int m_rows = 0;
 
 private slots:
     void initTestCase() {
@@ -228,8 +231,8 @@ private slots:
     }
 
     // Descriptors the caller left closed: a keyword descriptor is refused before anything is opened (a file kr5
-    // opened could otherwise take its number), a closed standard input reads as empty, a closed standard output
-    // fails.
+    // opened could otherwise take its number), reading a closed standard input fails, and so does writing to a
+    // closed standard output.
     void closedDescriptors_data() {
         QTest::addColumn<QString>("commandLine");
         QTest::addColumn<int>("status");
@@ -240,9 +243,22 @@ private slots:
         QTest::newRow("keyword from a closed standard input")
             << "\"$KR5\" decrypt --keyword-fd 0 -o OUT ENCRYPTED <&-" << 2
             << QByteArray("kr5: file descriptor 0: is not open: --keyword-fd reads a descriptor its caller opened\n");
-        QTest::newRow("closed standard input") << "\"$KR5\" encrypt --keyword-file KEY -o OUT <&-" << 1
-                                               << QByteArray("kr5: standard input: is empty: there is no text to "
-                                                             "encrypt (--binary encrypts an empty input)\n");
+        QTest::newRow("closed standard input")
+            << "\"$KR5\" encrypt --keyword-file KEY -o OUT <&-" << 1 << QByteArray("kr5: standard input: is closed\n");
+        QTest::newRow("closed standard input, --binary") << "\"$KR5\" encrypt --binary --keyword-file KEY -o OUT - <&-"
+                                                         << 1 << QByteArray("kr5: standard input: is closed\n");
+        QTest::newRow("decrypt from a closed standard input")
+            << "\"$KR5\" decrypt --keyword-file KEY -o OUT <&-" << 1 << QByteArray("kr5: standard input: is closed\n");
+        QTest::newRow("check a closed standard input")
+            << "\"$KR5\" check - <&-" << 1 << QByteArray("kr5: standard input: is closed\n");
+        QTest::newRow("keyword file /dev/stdin, closed")
+            << "\"$KR5\" encrypt --keyword-file /dev/stdin -o OUT PLAIN <&-" << 2
+            << QByteArray("kr5: /dev/stdin: names file descriptor 0, which is not open\n");
+        QTest::newRow("input /dev/stdin, a folder") << "\"$KR5\" encrypt --keyword-file KEY -o OUT /dev/stdin < /" << 1
+                                                    << QByteArray("kr5: /dev/stdin: is a folder, not a file\n");
+        QTest::newRow("input /dev/stdin, closed") << "\"$KR5\" encrypt --keyword-file KEY -o OUT /dev/stdin <&-" << 2
+                                                  << QByteArray("kr5: /dev/stdin: names file descriptor 0, which is "
+                                                                "not open\n");
         QTest::newRow("closed standard output") << "\"$KR5\" decrypt --keyword-file KEY ENCRYPTED >&-" << 1
                                                 << QByteArray("kr5: standard output: cannot write: Bad file "
                                                               "descriptor\n");
@@ -331,8 +347,49 @@ private slots:
         // The byte after a CR alone has been read and cannot be handed back to the input.
         QTest::newRow("a CR alone before the input")
             << "{ printf 's3cret word\\r'; cat PLAIN; } | \"$KR5\" encrypt --binary --keyword-fd 0" << QByteArray() << 2
-            << QByteArray("kr5: file descriptor 0: the keyword line ends with a CR alone: end it with LF or CR LF "
+            << QByteArray("kr5: --keyword-fd 0: the keyword line ends with a CR alone: end it with LF or CR LF "
                           "where the input follows it\n");
+        // One file as the keyword's source and the input, by each route: one open file read on after the
+        // keyword line, or the keyword file read a second time, which is refused.
+        const QString shared = "{ printf 's3cret word\\n'; cat PLAIN; } > SHARED && ";
+        const QString check = " | \"$KR5\" decrypt --binary --keyword-file KEY";
+        QTest::newRow("--keyword-fd 0 /dev/stdin < file")
+            << shared + "\"$KR5\" encrypt --binary --keyword-fd 0 /dev/stdin < SHARED" + check << m_text << 0
+            << QByteArray();
+        QTest::newRow("--keyword-file /dev/stdin /dev/stdin < file")
+            << shared + "\"$KR5\" encrypt --binary --keyword-file /dev/stdin /dev/stdin < SHARED" + check << m_text << 0
+            << QByteArray();
+        QTest::newRow("--keyword-fd 3 /dev/fd/3 3< file")
+            << shared + "\"$KR5\" encrypt --binary --keyword-fd 3 /dev/fd/3 3< SHARED" + check << m_text << 0
+            << QByteArray();
+        QTest::newRow("--keyword-fd 3 - 3<&0 < file, one open file")
+            << shared + "\"$KR5\" encrypt --binary --keyword-fd 3 - < SHARED 3<&0" + check << m_text << 0
+            << QByteArray();
+        QTest::newRow("--keyword-file file - < file")
+            << shared + "\"$KR5\" encrypt --binary --keyword-file SHARED < SHARED" + check << m_text << 0
+            << QByteArray();
+        QTest::newRow("--keyword-fd 3 file 3< file")
+            << shared + "\"$KR5\" encrypt --binary --keyword-fd 3 SHARED 3< SHARED" << QByteArray() << 2
+            << QByteArray("kr5: SHARED: is the file the keyword was read from (--keyword-fd 3): read again, its "
+                          "keyword line would be taken as input\n");
+        QTest::newRow("--keyword-fd 3 - 3< file < file, two open files")
+            << shared + "\"$KR5\" encrypt --binary --keyword-fd 3 - 3< SHARED < SHARED" << QByteArray() << 2
+            << QByteArray("kr5: standard input: is the file the keyword was read from (--keyword-fd 3): read again, "
+                          "its keyword line would be taken as input\n");
+        QTest::newRow("--keyword-file /dev/stdin file < file")
+            << shared + "\"$KR5\" encrypt --binary --keyword-file /dev/stdin SHARED < SHARED" << QByteArray() << 2
+            << QByteArray("kr5: SHARED: is the file the keyword was read from (--keyword-file /dev/stdin): read "
+                          "again, its keyword line would be taken as input\n");
+        QTest::newRow("decrypt --keyword-fd 3 file 3< file")
+            << "{ printf 's3cret word\\n'; \"$KR5\" encrypt --binary --keyword-file KEY PLAIN; } > SHARED && "
+               "\"$KR5\" decrypt --binary --keyword-fd 3 SHARED 3< SHARED"
+            << QByteArray() << 2
+            << QByteArray("kr5: SHARED: is the file the keyword was read from (--keyword-fd 3): read again, its "
+                          "keyword line would be taken as input\n");
+        QTest::newRow("decrypt --keyword-fd 0 /dev/stdin < file")
+            << "{ printf 's3cret word\\n'; \"$KR5\" encrypt --binary --keyword-file KEY PLAIN; } > SHARED && "
+               "\"$KR5\" decrypt --binary --keyword-fd 0 /dev/stdin < SHARED"
+            << m_text << 0 << QByteArray();
         QTest::newRow("a CR alone at the end")
             << "printf 's3cret word\\r' | \"$KR5\" encrypt --keyword-fd 0" << QByteArray() << 1
             << QByteArray("kr5: standard input: is empty: there is no text to encrypt "
@@ -348,9 +405,147 @@ private slots:
         const ShellRun run = shell(commandLine.replace("PLAIN", "'" + m_plain + "'")
                                        .replace("KEY", "'" + m_keyFile + "'")
                                        .replace("SHARED", "'" + shared + "'"));
-        QCOMPARE(run.err, error);
+        QCOMPARE(run.err, QByteArray(error).replace("SHARED", shared.toUtf8()));
         QCOMPARE(run.status, status);
         QVERIFY(run.out == expected);
+    }
+
+    // Output that goes through a descriptor into the file the input reads, while the input has bytes left: it
+    // would be read again and grow without end. Refused as cat refuses it, and the file stays as it was. An
+    // output that only replaces the file (-o FILE), or one into an emptied file, is none of that.
+    void outputIntoItsOwnInput_data() {
+        QTest::addColumn<QString>("commandLine"); // F is a copy of the plain text, E of its encrypted file
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("error");
+        QTest::addColumn<bool>("changed"); // whether F or E changed
+        const QByteArray refusal = "kr5: F: input file is output file\n";
+        QTest::newRow("encrypt F >> F") << "\"$KR5\" encrypt --binary --keyword-file KEY F >> F" << 2 << refusal
+                                        << false;
+        QTest::newRow("encrypt -o /dev/stdout F >> F")
+            << "\"$KR5\" encrypt --binary --keyword-file KEY -o /dev/stdout F >> F" << 2 << refusal << false;
+        QTest::newRow("encrypt -o /dev/fd/3 F 3>> F")
+            << "\"$KR5\" encrypt --binary --keyword-file KEY -o /dev/fd/3 F 3>> F" << 2 << refusal << false;
+        QTest::newRow("encrypt < F >> F") << "\"$KR5\" encrypt --binary --keyword-file KEY < F >> F" << 2
+                                          << QByteArray("kr5: standard input: input file is output file\n") << false;
+        QTest::newRow("encrypt F 1<> F") << "\"$KR5\" encrypt --binary --keyword-file KEY F 1<> F" << 2 << refusal
+                                         << false;
+        QTest::newRow("decrypt E >> E") << "\"$KR5\" decrypt --binary --keyword-file KEY E >> E" << 2
+                                        << QByteArray("kr5: E: input file is output file\n") << false;
+        QTest::newRow("encrypt -o F F, replaced")
+            << "\"$KR5\" encrypt --binary --keyword-file KEY -o F F" << 0 << QByteArray() << true;
+        QTest::newRow("encrypt F > F, emptied first")
+            << "\"$KR5\" encrypt --binary --keyword-file KEY F > F" << 0 << QByteArray() << true;
+        QTest::newRow("encrypt F >> G") << "\"$KR5\" encrypt --binary --keyword-file KEY F >> G" << 0 << QByteArray()
+                                        << false;
+    }
+    void outputIntoItsOwnInput() {
+        QFETCH(QString, commandLine);
+        QFETCH(int, status);
+        QFETCH(QByteArray, error);
+        QFETCH(bool, changed);
+        const QDir folder(m_folder.filePath(QStringLiteral("self-%1").arg(++m_rows)));
+        QVERIFY(folder.mkpath(QStringLiteral(".")));
+        const QByteArray encryptedBytes = bytesOf(encrypted());
+        QVERIFY(QFile::copy(m_plain, folder.filePath("F")));
+        QVERIFY(QFile::copy(encrypted(), folder.filePath("E")));
+        const ShellRun run =
+            shell("cd '" + folder.path() + "' && " + commandLine.replace("KEY", "'" + m_keyFile + "'"));
+        QCOMPARE(run.err, error);
+        QCOMPARE(run.status, status);
+        QCOMPARE(bytesOf(folder.filePath("F")) != m_text || bytesOf(folder.filePath("E")) != encryptedBytes, changed);
+    }
+
+    // A name of a descriptor the caller did not open (kr5's own event descriptor is 3, the terminal's is next) is
+    // refused before anything is read or written, for the output, the input and the keyword file alike.
+    void namesOfUnopenedDescriptors_data() {
+        QTest::addColumn<QString>("commandLine"); // N is the descriptor, closed by the caller
+        QTest::addColumn<QString>("name");        // as the message shows it
+        for (const char* fd : {"3", "4"}) {
+            QTest::addRow("-o /dev/fd/%s", fd) << "encrypt --keyword-file KEY -o /dev/fd/N PLAIN"
+                                               << "/dev/fd/N";
+            QTest::addRow("-o /proc/self/fd/%s", fd) << "decrypt --keyword-file KEY -o /proc/self/fd/N ENCRYPTED"
+                                                     << "/proc/self/fd/N";
+            QTest::addRow("-o a link to /dev/fd/%s", fd) << "encrypt --keyword-file KEY -o LINK PLAIN"
+                                                         << "LINK";
+            QTest::addRow("input /dev/fd/%s", fd) << "encrypt --keyword-file KEY -o OUT /dev/fd/N"
+                                                  << "/dev/fd/N";
+            QTest::addRow("--keyword-file /dev/fd/%s", fd) << "encrypt --keyword-file /dev/fd/N -o OUT PLAIN"
+                                                           << "/dev/fd/N";
+        }
+    }
+    void namesOfUnopenedDescriptors() {
+        QFETCH(QString, commandLine);
+        QFETCH(QString, name);
+        const QString fd = QString::fromLatin1(QTest::currentDataTag()).right(1);
+        const QString out = m_folder.filePath(QStringLiteral("unopened-%1").arg(++m_rows));
+        const QString link = m_folder.filePath(QStringLiteral("link-%1").arg(m_rows));
+        QVERIFY(QFile::link(QStringLiteral("/dev/fd/") + fd, link));
+        const auto fill = [&](QString text) {
+            return text.replace("OUT", out)
+                .replace("PLAIN", m_plain)
+                .replace("KEY", m_keyFile)
+                .replace("ENCRYPTED", encrypted())
+                .replace("LINK", link)
+                .replace("N", fd);
+        };
+        const ShellRun run = shell("\"$KR5\" " + fill(commandLine) + " " + fd + ">&- < /dev/null");
+        QCOMPARE(QString::fromUtf8(run.err),
+                 QStringLiteral("kr5: %1: names file descriptor %2, which is not open\n").arg(fill(name), fd));
+        QCOMPARE(run.status, 2);
+        QCOMPARE(run.out, QByteArray());
+        QVERIFY(!QFile::exists(out));
+    }
+
+    // The progress bar is drawn on standard error only where it cannot be drawn into the output: not when the
+    // output goes to the same terminal. The writes wait on a full terminal or pipe that nobody reads for a
+    // while, so that the bar's time to be drawn comes inside the loop.
+    void progressBarOnlyBesideTheOutput_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("outputToPipe");
+        QTest::addColumn<bool>("bar");
+        QTest::newRow("output to the terminal, -o -") << QStringList{"-o", "-"} << false << false;
+        QTest::newRow("output to the terminal, -o /dev/stdout") << QStringList{"-o", "/dev/stdout"} << false << false;
+        QTest::newRow("output to a pipe") << QStringList() << true << true;
+    }
+    void progressBarOnlyBesideTheOutput() {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, outputToPipe);
+        QFETCH(bool, bar);
+        int pipeEnds[2];
+        QCOMPARE(::pipe(pipeEnds), 0);
+        const QStringList all =
+            QStringList{"decrypt", "--keyword-file", m_keyFile} + arguments + QStringList{encrypted()};
+        PtySession session([&] {
+            if (outputToPipe)
+                ::dup2(pipeEnds[1], STDOUT_FILENO);
+            ::close(pipeEnds[0]);
+            ::close(pipeEnds[1]);
+            QList<QByteArray> bytes{Program.toUtf8()};
+            for (const QString& argument : all)
+                bytes.append(argument.toUtf8());
+            std::vector<char*> argv;
+            for (QByteArray& b : bytes)
+                argv.push_back(b.data());
+            argv.push_back(nullptr);
+            ::execv(argv[0], argv.data());
+            return 127;
+        });
+        QVERIFY(session.started());
+        ::close(pipeEnds[1]);
+        QThread::msleep(800); // neither the terminal nor the pipe is read meanwhile
+        QByteArray piped;
+        std::thread drain([&] {
+            char buffer[65536];
+            for (ssize_t n; (n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+                piped.append(buffer, n);
+        });
+        const int status = session.finish();
+        drain.join();
+        ::close(pipeEnds[0]);
+        QVERIFY2(WIFEXITED(status) && WEXITSTATUS(status) == 0, qPrintable(QString::number(status)));
+        QCOMPARE(session.shown().contains("MB/s"), bar);
+        // The text went where it was sent (the end of what a terminal shows may be lost once the program ends).
+        QVERIFY(outputToPipe ? piped.size() > m_text.size() : session.shown().contains("line 30000\r"));
     }
 
     // A signal in the middle of -o on a file system without anonymous temporary files: the named temporary file
@@ -371,9 +566,14 @@ private slots:
         QVERIFY(folder.mkpath(QStringLiteral(".")));
         const QString input = folder.filePath(QStringLiteral("input"));
         QCOMPARE(mkfifo(QFile::encodeName(input).constData(), 0600), 0);
-        const QStringList arguments{
-            "kr5", command, "--binary", "--keyword-file", m_keyFile, "-o", folder.filePath(QStringLiteral("output")),
-            input};
+        const QList<QByteArray> arguments{"kr5",
+                                          command.toUtf8(),
+                                          "--binary",
+                                          "--keyword-file",
+                                          m_keyFile.toUtf8(),
+                                          "-o",
+                                          folder.filePath(QStringLiteral("output")).toUtf8(),
+                                          input.toUtf8()};
         const pid_t child = fork();
         QVERIFY(child >= 0);
         if (child == 0) {
@@ -382,15 +582,8 @@ private slots:
             for (int s : {SIGINT, SIGTERM, SIGHUP})
                 std::signal(s, SIG_DFL);
             AtomicFileWriter::setAnonymousTemporaryFiles(false);
-            QFile in, out, err;
-            in.open(STDIN_FILENO, QIODevice::ReadOnly);
-            out.open(STDOUT_FILENO, QIODevice::WriteOnly | QIODevice::Unbuffered);
-            err.open(STDERR_FILENO, QIODevice::WriteOnly | QIODevice::Unbuffered);
-            CliContext context;
-            context.in = &in;
-            context.out = &out;
-            context.err = &err;
-            _exit(Kr5::run(arguments, context));
+            StandardStreams streams;
+            _exit(Kr5::run(arguments, streams.context()));
         }
         // The input stays open and unfinished: kr5 waits for more with its output half written.
         const int feed = ::open(QFile::encodeName(input).constData(), O_WRONLY);
@@ -487,19 +680,38 @@ private slots:
         QVERIFY(bytesOf(target) == expected.out);
     }
 
-    // A real terminal cuts a typed line at its limit without a word: kr5 refuses the keyword instead of
-    // encrypting with what is left of it.
+    // A real terminal hands over at most 4095 bytes of a typed line and drops the rest without a word: a keyword
+    // one byte shorter is taken, one that reaches the limit is refused instead of encrypting with what is left.
+    void typedKeywordAtTheTerminalsLineLimit_data() {
+        QTest::addColumn<int>("length");
+        QTest::addColumn<int>("status");
+        QTest::newRow("one byte short of the limit") << 4094 << 0;
+        QTest::newRow("at the limit") << 4095 << 2;
+        QTest::newRow("past the limit") << 5000 << 2;
+    }
     void typedKeywordAtTheTerminalsLineLimit() {
-        const QString target = m_folder.filePath(QStringLiteral("long-keyword.kr5"));
+        QFETCH(int, length);
+        QFETCH(int, status);
+        const QByteArray keyword(length, 'k');
+        const QString target = m_folder.filePath(QStringLiteral("long-keyword-%1.kr5").arg(length));
         PtySession session({QStringLiteral("encrypt"), QStringLiteral("-o"), target, m_plain});
         QVERIFY(session.started());
         QVERIFY(session.waitFor("Keyword: "));
-        session.type(QByteArray(5000, 'k') + "\n");
-        const int status = session.finish();
-        QVERIFY2(WIFEXITED(status), qPrintable(QStringLiteral("wait status %1").arg(status)));
-        QCOMPARE(WEXITSTATUS(status), 2);
-        QVERIFY2(session.shown().contains("give it with --keyword-file FILE"), session.shown().constData());
-        QVERIFY(!QFile::exists(target));
+        session.type(keyword + "\n");
+        if (status == 0) {
+            QVERIFY2(session.waitFor("Keyword again: "), session.shown().constData());
+            session.type(keyword + "\n");
+        }
+        const int result = session.finish();
+        QVERIFY2(WIFEXITED(result), qPrintable(QStringLiteral("wait status %1").arg(result)));
+        QCOMPARE(WEXITSTATUS(result), status);
+        if (status == 0) {
+            const Kr5Run expected = runKr5({"encrypt", "--keyword-file", m_folder.fixture(keyword + "\n"), m_plain});
+            QVERIFY(bytesOf(target) == expected.out);
+        } else {
+            QVERIFY2(session.shown().contains("give it with --keyword-file FILE"), session.shown().constData());
+            QVERIFY(!QFile::exists(target));
+        }
     }
 
     // A signal whose handler does not restart system calls arrives while the prompt waits for the keyword: the

@@ -193,6 +193,76 @@ private slots:
         }
     }
 
+    // A failure points at the first byte that is wrong, in any split: the first byte that is no digit, the
+    // comma of an empty number, the first byte of a number too large or decoding below 0. With and without a
+    // keyword alike.
+    void failureNamesItsFirstBadByte_data() {
+        QTest::addColumn<Text>("list");
+        QTest::addColumn<qint64>("failedByte");
+        QTest::addColumn<bool>("numbersOnlyFails"); // a code below 0 needs a keyword
+        const Text good = EncodeText(randomBytes(40, 9), StretchKeyword("Zebra!", 40, {}), {});
+        QTest::newRow("letter inside a number") << good + "41x5," << qint64(162) << true;
+        QTest::newRow("letter first") << good + "x415," << qint64(160) << true;
+        QTest::newRow("sign") << good.left(80) + "-415," + good.mid(80) << qint64(80) << true;
+        QTest::newRow("comma first") << Text(",400,") << qint64(0) << true;
+        QTest::newRow("two commas") << good + "," << qint64(160) << true;
+        QTest::newRow("too large") << good + "4" + Text(40, '0') + "," << qint64(160) << true;
+        QTest::newRow("below 0") << good + "300," << qint64(160) << false;
+        QTest::newRow("below 0 in a block") << good.left(8) + "300," + good.mid(8) << qint64(8) << false;
+    }
+    void failureNamesItsFirstBadByte() {
+        QFETCH(Text, list);
+        QFETCH(qint64, failedByte);
+        QFETCH(bool, numbersOnlyFails);
+        for (qint64 step : Steps) {
+            CipherDecoder decoder("Zebra!");
+            CipherDecoder checker = CipherDecoder::numbersOnly();
+            for (CipherDecoder* d : {&decoder, &checker}) {
+                Text out;
+                try {
+                    for (qint64 at = 0; at < list.size(); at += step)
+                        d->decode(list.constData() + at, std::min(step, list.size() - at), out);
+                } catch (const Failure&) {
+                }
+                const bool fails = d == &decoder || numbersOnlyFails;
+                QCOMPARE(d->failedByte(), fails ? failedByte : qint64(-1));
+            }
+        }
+    }
+
+    // Numbers above 255 before the first character give none: the decoder counts the characters it writes,
+    // and without a keyword counts those that are above 255 whatever the keyword (above 810) out.
+    void charactersLeaveOutLeadingNumbersAbove255_data() {
+        QTest::addColumn<Text>("list");
+        QTest::addColumn<qint64>("withKeyword"); // keyword "a", code 97: above 652 gives no character
+        QTest::addColumn<qint64>("numbersOnly");
+        QTest::newRow("all characters") << Text("400,500,") << qint64(2) << qint64(2);
+        QTest::newRow("above 810 first") << Text("811,999,400,999,") << qint64(2) << qint64(2);
+        QTest::newRow("810 first") << Text("810,400,") << qint64(1) << qint64(2);
+        QTest::newRow("above 255 for this keyword only") << Text("700,400,") << qint64(1) << qint64(2);
+        QTest::newRow("only numbers above 810") << Text("900,").repeated(40) << qint64(0) << qint64(0);
+        QTest::newRow("above 810 after a block")
+            << Text("900,").repeated(20) + Text("400,").repeated(20) + Text("999,") << qint64(21) << qint64(21);
+    }
+    void charactersLeaveOutLeadingNumbersAbove255() {
+        QFETCH(Text, list);
+        QFETCH(qint64, withKeyword);
+        QFETCH(qint64, numbersOnly);
+        for (qint64 step : Steps) {
+            CipherDecoder decoder("a");
+            CipherDecoder checker = CipherDecoder::numbersOnly();
+            Text out;
+            for (qint64 at = 0; at < list.size(); at += step) {
+                const qint64 length = std::min(step, list.size() - at);
+                decoder.decode(list.constData() + at, length, out);
+                checker.decode(list.constData() + at, length, out);
+            }
+            QCOMPARE(decoder.characters(), withKeyword);
+            QCOMPARE(out.size(), withKeyword);
+            QCOMPARE(checker.characters(), numbersOnly);
+        }
+    }
+
     void failureNamesTheNumberAndItsComma() {
         CipherDecoder decoder("a");
         Text out;

@@ -241,27 +241,35 @@ private slots:
         }
     }
 
-    // What the reader learns of the list's frame: whether it is quoted, holds a quote, and whether its closing
-    // quote ends its line.
+    // What the reader learns of the list's frame: whether it is quoted, holds a quote, whether its closing
+    // quote ends its line, and how many bytes follow that line (-1: not asked, the list is not quoted).
     void frame_data() {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<bool>("quoted");
         QTest::addColumn<bool>("holdsQuote");
         QTest::addColumn<bool>("closingQuoteEndsLine");
+        QTest::addColumn<qint64>("afterLine");
         const QByteArray sig = Signature;
-        QTest::newRow("as written") << sig + "\r\n\"300,\"\r\n" << true << false << true;
-        QTest::newRow("closing quote ends the data") << sig + "\r\n\"300,\"" << true << false << true;
-        QTest::newRow("LF after the closing quote") << sig + "\r\n\"300,\"\nmore" << true << false << true;
-        QTest::newRow("a stray quote inside") << sig + "\r\n\"300,3\"01,\"\r\n" << true << false << false;
-        QTest::newRow("more after the closing quote") << sig + "\r\n\"300,\" \r\n" << true << false << false;
-        QTest::newRow("unquoted") << sig + "\r\n300,\r\n" << false << false << false;
-        QTest::newRow("unquoted holding a quote") << sig + "\r\n3\"00\r\n" << false << true << false;
+        const QByteArray file = sig + "\r\n\"300,\"\r\n";
+        QTest::newRow("as written") << file << true << false << true << qint64(0);
+        QTest::newRow("closing quote ends the data") << sig + "\r\n\"300,\"" << true << false << true << qint64(0);
+        QTest::newRow("LF after the closing quote") << sig + "\r\n\"300,\"\nmore" << true << false << true << qint64(4);
+        QTest::newRow("a CR alone, then more") << sig + "\r\n\"300,\"\r\"" << true << false << true << qint64(1);
+        QTest::newRow("an empty line after") << file + "\r\n" << true << false << true << qint64(2);
+        QTest::newRow("two files joined") << file + file << true << false << true << qint64(file.size());
+        QTest::newRow("a long tail") << file + QByteArray(200'000, 'x') << true << false << true << qint64(200'000);
+        QTest::newRow("a stray quote inside") << sig + "\r\n\"300,3\"01,\"\r\n" << true << false << false << qint64(6);
+        QTest::newRow("more after the closing quote") << sig + "\r\n\"300,\" \r\n"
+                                                      << true << false << false << qint64(3);
+        QTest::newRow("unquoted") << sig + "\r\n300,\r\n" << false << false << false << qint64(-1);
+        QTest::newRow("unquoted holding a quote") << sig + "\r\n3\"00\r\n" << false << true << false << qint64(-1);
     }
     void frame() {
         QFETCH(QByteArray, bytes);
         QFETCH(bool, quoted);
         QFETCH(bool, holdsQuote);
         QFETCH(bool, closingQuoteEndsLine);
+        QFETCH(qint64, afterLine);
         for (const qint64 pieceSize : PieceSizes) {
             QBuffer buffer(&bytes);
             QVERIFY(buffer.open(QIODevice::ReadOnly));
@@ -274,6 +282,8 @@ private slots:
             QCOMPARE(reader.listIsQuoted(), quoted);
             QCOMPARE(reader.listHoldsQuote(), holdsQuote);
             QCOMPARE(reader.closingQuoteEndsLine(), closingQuoteEndsLine);
+            if (afterLine >= 0)
+                QCOMPARE(reader.bytesAfterListLine(), afterLine);
         }
     }
 

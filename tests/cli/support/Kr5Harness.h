@@ -48,10 +48,11 @@ struct Kr5Run {
     QByteArray err;
 };
 
-// Runs kr5 in-process with buffers as standard input, output and error.
-// `outDevice`, when given, stands in for standard output (and `out` stays empty).
-inline Kr5Run runKr5(const QStringList& arguments, QByteArray input = {}, KeywordTerminal* terminal = nullptr,
-                     bool outIsTerminal = false, QIODevice* outDevice = nullptr) {
+// Runs kr5 in-process with buffers as standard input, output and error; the arguments are the exact bytes of
+// the program's. `outDevice`, when given, stands in for standard output (and `out` stays empty).
+inline Kr5Run runKr5Bytes(const QList<QByteArray>& arguments, QByteArray input = {},
+                          KeywordTerminal* terminal = nullptr, bool outIsTerminal = false,
+                          QIODevice* outDevice = nullptr) {
     QBuffer in(&input);
     QByteArray outBytes, errBytes;
     QBuffer out(&outBytes), err(&errBytes);
@@ -65,10 +66,19 @@ inline Kr5Run runKr5(const QStringList& arguments, QByteArray input = {}, Keywor
     context.outIsTerminal = outIsTerminal;
     context.terminal = terminal;
     Kr5Run run;
-    run.status = Kr5::run(QStringList{QStringLiteral("kr5")} + arguments, context);
+    run.status = Kr5::run(QList<QByteArray>{"kr5"} + arguments, context);
     run.out = outBytes;
     run.err = errBytes;
     return run;
+}
+
+// The same with arguments as text, each handed over as its UTF-8 bytes.
+inline Kr5Run runKr5(const QStringList& arguments, QByteArray input = {}, KeywordTerminal* terminal = nullptr,
+                     bool outIsTerminal = false, QIODevice* outDevice = nullptr) {
+    QList<QByteArray> bytes;
+    for (const QString& argument : arguments)
+        bytes.append(argument.toUtf8());
+    return runKr5Bytes(bytes, std::move(input), terminal, outIsTerminal, outDevice);
 }
 
 // An encrypted file's bytes around a cipher list, as the window writes them.
