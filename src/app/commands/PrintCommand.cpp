@@ -6,6 +6,7 @@
 #include "FailureTrap.h"
 #include "MessagePrompt.h"
 #include "Printer.h"
+#include "Prompts.h"
 
 namespace {
 // Screen and printer fonts, with the effects (underline, strikethrough, colour).
@@ -49,8 +50,7 @@ void PrintCommand::run() {
             printer.Print(QStringLiteral(" "));
             printer.EndDoc();
             m_context.setMousePointer(BusyPointer::Default);
-            MessagePrompt::tell(m_context.messageBox(), QStringLiteral("Printing complete!"),
-                                MessagePrompt::AttentionMark);
+            MessagePrompt::tell(m_context.messageBox(), Prompts::printingComplete, MessagePrompt::AttentionMark);
             // Set again on purpose after the message: the user gets the normal pointer back whatever happened
             // while the message box was open.
             m_context.setMousePointer(BusyPointer::Default);
