@@ -200,7 +200,7 @@ void TestForm1::textBoxHasFocusAtStart() {
 }
 
 void TestForm1::noDefaultButtonsAndNoAccessKeys() {
-    for (int number = 1; number <= CommandButton::Count; ++number) {
+    for (int number = 1; number <= CommandButtonCount; ++number) {
         const QPushButton* button = form().command(number);
         QVERIFY(!button->isDefault());
         QVERIFY(!button->autoDefault());

@@ -1,3 +1,4 @@
+#include "BusyPointer.h"
 #include "CommonDialog.h"
 #include "FakeDialogService.h"
 #include "FakeMessageBoxService.h"
@@ -104,7 +105,7 @@ void TestSaveClearExit::save() {
     QCOMPARE(form().context().text(), text);
     QCOMPARE(form().context().keyword(), Text("keyword"));
     QCOMPARE(form().ProgressBar1()->value(), 420);
-    QCOMPARE(form().context().mousePointer(), 0);
+    QCOMPARE(form().context().mousePointer(), BusyPointer::Default);
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"saved.txt"});
 }
 
@@ -205,7 +206,7 @@ void TestSaveClearExit::cancelInTheSaveDialogWritesNothing() {
     form().context().setText("text");
     form().context().activity().lineTick(3);
     form().context().activity().flush();
-    form().context().setMousePointer(11);
+    form().context().setMousePointer(BusyPointer::Hourglass);
     dialogs().queueCancel();
 
     form().command(4)->click();
@@ -216,8 +217,8 @@ void TestSaveClearExit::cancelInTheSaveDialogWritesNothing() {
     QCOMPARE(form().context().text(), Text("text"));
     // Neither the pointer nor the bar is this command's business.
     QCOMPARE(form().ProgressBar1()->value(), 30);
-    QCOMPARE(form().context().mousePointer(), 11);
-    form().context().setMousePointer(0);
+    QCOMPARE(form().context().mousePointer(), BusyPointer::Hourglass);
+    form().context().setMousePointer(BusyPointer::Default);
 }
 
 void TestSaveClearExit::unwritablePathIsSilent() {

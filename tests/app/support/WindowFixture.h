@@ -1,5 +1,7 @@
 #pragma once
 
+#include "BusyPointer.h"
+#include "CommandButton.h"
 #include "CommonDialog.h"
 #include "EncryptedFileBytes.h"
 #include "FakeDialogService.h"
@@ -30,10 +32,10 @@ struct WindowFixture {
     Form1 form{messages, commonDialog, printer};
     MainWindowContext& context = form.context();
     QTemporaryDir dir;
-    QList<int> pointerAtMessage;
+    QList<MousePointer> pointerAtMessage;
     QStringList text1AtMessage;
     QList<int> barAtMessage;
-    QList<int> pointerAtDialog;
+    QList<MousePointer> pointerAtDialog;
 
     WindowFixture() {
         messages.onShow([this](const FakeMessageBoxService::Call&) {
@@ -44,7 +46,7 @@ struct WindowFixture {
         dialogs.onShow([this](const DialogRequest&) { pointerAtDialog.append(context.mousePointer()); });
     }
 
-    void click(int command) { QTest::mouseClick(form.command(command), Qt::LeftButton); }
+    void click(CommandButton command) { QTest::mouseClick(form.command(command), Qt::LeftButton); }
 
     QString path(const QString& name) const { return dir.filePath(name); }
 
