@@ -15,6 +15,7 @@
 #include "MainWindowContext.h"
 #include "PrintCommand.h"
 #include "ReformatCommand.h"
+#include "ReturnPressesButton.h"
 #include "SaveTextCommand.h"
 #include "ShowInstructionsCommand.h"
 #include "WaitingFile.h"
@@ -159,6 +160,7 @@ QPushButton* buildButton(const ButtonDesign& design, QWidget* window) {
     button->setAccessibleDescription(button->toolTip());
     button->setAutoDefault(false);
     button->setDefault(false);
+    ReturnPressesButton::attach(*button);
     return button;
 }
 
