@@ -9,9 +9,11 @@
 #include "WindowFixture.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -54,6 +56,7 @@ private slots:
     void closingTheMainWindowEndsTheProgram();
 
 private:
+    QTemporaryDir m_settings;
     std::unique_ptr<WindowFixture> m_fixture;
     std::unique_ptr<QTemporaryDir> m_dir;
     Form1& form() { return m_fixture->form; }
@@ -63,6 +66,11 @@ private:
 
 void TestSaveClearExit::initTestCase() {
     QFont::insertSubstitution(QStringLiteral("Courier New"), QStringLiteral("Liberation Mono"));
+    // Qt's file dialog keeps its last folder and history in the user's settings. Settings of this run's own keep
+    // the real dialog from starting in a folder another run chose, and from sharing (and locking) that file with
+    // runs of this suite at the same time; nor does the suite write into the user's settings.
+    QVERIFY(m_settings.isValid());
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_settings.path()));
 }
 
 void TestSaveClearExit::init() {
@@ -142,10 +150,11 @@ void TestSaveClearExit::saveThroughTheRealSaveDialog() {
     const QString path = m_dir->filePath(QStringLiteral("real.txt"));
 
     QStringList filtersShown;
+    QStringList otherModals; // "title|text" of every other modal window that came up
     QTimer answer;
     connect(&answer, &QTimer::timeout, [&] {
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (dialog == nullptr) {
+        if (dialog == nullptr || !otherModals.isEmpty()) {
             return;
         }
         // QFileDialog::selectFile leaves the file name box alone while that box has the keyboard focus, which it
@@ -160,19 +169,45 @@ void TestSaveClearExit::saveThroughTheRealSaveDialog() {
         static_cast<QDialog*>(dialog)->accept();
     });
     answer.start(20);
-    QTimer safety;
-    safety.setSingleShot(true);
-    connect(&safety, &QTimer::timeout, [] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            static_cast<QDialog*>(modal)->reject();
+    // Any other modal window, such as a question the save dialog asks before it closes (whether to replace a file,
+    // say), opens inside the answer above, where that timer cannot fire again: no answer reaches it, and closing it
+    // once only lets the next answer ask it again. A timer of its own notes each such window and closes it, then
+    // cancels the save dialog, so the test ends at once and says what was asked. The save dialog itself is
+    // cancelled only if it is still open after ten seconds: a hang, as a slow run has answered it long before.
+    const auto close = [](QWidget* modal) {
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->reject();
+        else
+            modal->close();
+    };
+    bool hung = false;
+    QElapsedTimer waited;
+    waited.start();
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == nullptr) {
+            return;
+        }
+        if (qobject_cast<QFileDialog*>(modal) == nullptr) {
+            const auto* box = qobject_cast<QMessageBox*>(modal);
+            otherModals << modal->windowTitle() + QLatin1Char('|') +
+                               (box ? box->text() : QString::fromLatin1(modal->metaObject()->className()));
+            close(modal);
+        } else if (!otherModals.isEmpty() || waited.elapsed() > 10000) {
+            hung = otherModals.isEmpty();
+            close(modal);
         }
     });
-    safety.start(10000);
+    watch.start(50);
 
     form.command(4)->click();
     answer.stop();
+    watch.stop();
 
-    QVERIFY(safety.isActive());
+    QVERIFY2(otherModals.isEmpty(), qPrintable(otherModals.join(QLatin1String("; "))));
+    QVERIFY2(!hung, "the save dialog was still open after ten seconds");
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
     QCOMPARE(filtersShown.size(), 2);
     QCOMPARE(readFile(path), QByteArray("real\r\ndialog\r\n"));
     QCOMPARE(messageBox().prompts(), QStringList{"The file has been saved!"});
