@@ -192,7 +192,7 @@ int runOnce(const char* mode, const QString& input, const QString& output) {
         longestGap = std::max(longestGap, std::chrono::duration<double>(now - lastChange).count());
         lastChange = now;
         ++barChanges;
-        pointers.insert(window.form.context().mousePointer());
+        pointers.insert(static_cast<int>(window.form.context().mousePointer()));
     });
     window.messages.onShow([&](const FakeMessageBoxService::Call& call) {
         std::printf("  %6.2f s  %s\n", std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),

@@ -17,9 +17,8 @@ public:
     void encode(const char* text, qint64 size, char* out, bool streamingStores = false);
     static void finishStreamingStores();
 
-    // Characters encoded so far.
-
 private:
     KeywordRun m_keys;
-    qint64 m_keyPos = 0; // the position in the text mod the keyword's length, as an index into m_keys
+    qint64 m_keyPos = 0; // where the next character's keyword code stands in m_keys: the position in the text
+                         // modulo m_keys.size(), a whole number of keywords
 };

@@ -11,7 +11,8 @@ public:
         const qint64 k = keyword.size();
         if (k == 0)
             return;
-        // At least one keyword plus 16 characters beyond any starting point below K.
+        // At least MinLength characters beyond any starting point below K: the decoder reads 16 keyword codes at
+        // a time from its position (always below K), and the encoder's runs between two wraps stay long.
         const qint64 copies = (MinLength + k - 1) / k + 1;
         m_bytes = keyword.repeated(copies);
         m_period = k;

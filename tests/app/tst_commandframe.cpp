@@ -464,13 +464,13 @@ void TestCommandFrame::unexpectedErrorLeavesTheWindowUsable() {
 }
 
 void TestCommandFrame::exceptionsOtherThanFailure_data() {
-    QTest::addColumn<int>("button");
+    QTest::addColumn<CommandButton>("button");
     QTest::addColumn<QString>("throwAt");  // "save dialog", or the start of a message box's prompt
     QTest::addColumn<bool>("outOfMemory"); // else a std::system_error
-    QTest::addColumn<int>("pointerThen");
+    QTest::addColumn<MousePointer>("pointerThen");
 
-    const int hourglass = BusyPointer::Hourglass;
-    const int normal = BusyPointer::Default;
+    const MousePointer hourglass = BusyPointer::Hourglass;
+    const MousePointer normal = BusyPointer::Default;
     QTest::newRow("encrypt typed text, out of memory at the save dialog")
         << CommandButton::EncryptTypedText << "save dialog" << true << hourglass;
     QTest::newRow("encrypt typed text, a system error at the save dialog")
@@ -488,10 +488,10 @@ void TestCommandFrame::exceptionsOtherThanFailure_data() {
 // Running out of memory, or a system error such as a thread that cannot start, is no Failure: it still runs the
 // command's clean-up, restores the pointer and the bar, and tells the user once.
 void TestCommandFrame::exceptionsOtherThanFailure() {
-    QFETCH(int, button);
+    QFETCH(CommandButton, button);
     QFETCH(QString, throwAt);
     QFETCH(bool, outOfMemory);
-    QFETCH(int, pointerThen);
+    QFETCH(MousePointer, pointerThen);
 
     WindowFixture& rig = *m_fixture;
     rig.write("in.txt", "Hi\r\n");
@@ -500,9 +500,9 @@ void TestCommandFrame::exceptionsOtherThanFailure() {
     rig.form.Text2()->setText(QStringLiteral("k"));
     rig.presetBar();
     rig.answerDialogs({button == CommandButton::DecryptFile ? "in.kr5" : "in.txt", "out"});
-    int pointerAtThrow = -1;
+    QList<MousePointer> pointerAtThrow;
     const auto fail = [&] {
-        pointerAtThrow = rig.context.mousePointer();
+        pointerAtThrow.append(rig.context.mousePointer());
         if (outOfMemory)
             throw std::bad_alloc();
         throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
@@ -519,7 +519,7 @@ void TestCommandFrame::exceptionsOtherThanFailure() {
 
     rig.click(button);
 
-    QCOMPARE(pointerAtThrow, pointerThen);
+    QCOMPARE(pointerAtThrow, QList<MousePointer>{pointerThen});
     const QString expected =
         outOfMemory ? CommandRunner::outOfMemoryPrompt()
                     : CommandRunner::couldNotFinishPrompt(QString::fromLocal8Bit(

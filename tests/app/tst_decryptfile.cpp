@@ -21,8 +21,8 @@ const QByteArray hiWithK = encryptedFile("479,512,420,417,");
 // Ninety-nine x (120) with the keyword a (97), then the code 0: with the keyword b the last comes out as -1.
 const QByteArray xsThenNulWithA = encryptedFile(QByteArray("517,").repeated(99) + "397,");
 
-constexpr int Hourglass = BusyPointer::Hourglass;
-constexpr int Default = BusyPointer::Default;
+constexpr MousePointer Hourglass = BusyPointer::Hourglass;
+constexpr MousePointer Default = BusyPointer::Default;
 
 // One run of the command: what the folder, the boxes and the user give it, and what it leaves behind.
 struct DecryptRun {
@@ -30,12 +30,12 @@ struct DecryptRun {
     QString keyword = QStringLiteral("k");
     QStringList messageAnswers{"ok"};
     QStringList dialogAnswers{"in.kr5", "out.txt"};
-    QStringList messages{};        // every message box, in order
-    QList<int> pointerAtMessage{}; // the main window's pointer while each was shown
-    int dialogsShown = 1;          // the open dialog, then the save dialog
-    QByteArray text1After = "old"; // the text box afterwards, "old" before
-    int barAfter = 370;            // tenths; 370 is the value shown before the click
-    QByteArray saved{};            // out.txt; empty: no file written
+    QStringList messages{};                 // every message box, in order
+    QList<MousePointer> pointerAtMessage{}; // the main window's pointer while each was shown
+    int dialogsShown = 1;                   // the open dialog, then the save dialog
+    QByteArray text1After = "old";          // the text box afterwards, "old" before
+    int barAfter = 370;                     // tenths; 370 is the value shown before the click
+    QByteArray saved{};                     // out.txt; empty: no file written
 };
 
 // A run to the end: the text is shown, and saved with one CR LF more.

@@ -31,8 +31,8 @@ QByteArray linesOf(const QList<int>& lengths) {
     return text;
 }
 
-constexpr int Hourglass = BusyPointer::Hourglass;
-constexpr int Default = BusyPointer::Default;
+constexpr MousePointer Hourglass = BusyPointer::Hourglass;
+constexpr MousePointer Default = BusyPointer::Default;
 
 // One run of the command: what the folder, the boxes and the user give it, and what it leaves behind.
 struct EncryptRun {
@@ -40,10 +40,10 @@ struct EncryptRun {
     QString keyword = QStringLiteral("k");
     QStringList messageAnswers{"ok"};
     QStringList dialogAnswers{"in.txt", "out.kr5"};
-    QStringList messages{};        // every message box, in order
-    QList<int> pointerAtMessage{}; // the main window's pointer while each was shown
-    int dialogsShown = 1;          // the open dialog, then the save dialog
-    QByteArray text1After = "old"; // the text box afterwards, "old" before
+    QStringList messages{};                 // every message box, in order
+    QList<MousePointer> pointerAtMessage{}; // the main window's pointer while each was shown
+    int dialogsShown = 1;                   // the open dialog, then the save dialog
+    QByteArray text1After = "old";          // the text box afterwards, "old" before
     QString keywordAfter = QStringLiteral("k");
     QByteArray cipherList{}; // between the quotes of out.kr5; empty: no file written
 };

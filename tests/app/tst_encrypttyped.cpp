@@ -119,7 +119,7 @@ void TestEncryptTyped::paths() {
     EncryptTypedTextCommand(rig.context).run();
 
     QCOMPARE(rig.messageLog(), expectedMessages);
-    QCOMPARE(rig.pointerAtMessage, QList<int>(expectedMessages.size(), BusyPointer::Hourglass));
+    QCOMPARE(rig.pointerAtMessage, QList<MousePointer>(expectedMessages.size(), BusyPointer::Hourglass));
     QCOMPARE(rig.dialogLog(),
              saveDialogShown ? QStringList{WindowFixture::expectedDialog("save", Filters::encrypted)} : QStringList());
     QCOMPARE(rig.commonDialog.CancelError, saveDialogShown);

@@ -60,6 +60,8 @@ private slots:
     void boxesStartEmpty();
     void keywordEchoesAsPasswordWithToggle();
     void keywordToggleByKeyboard();
+    void keysPressTheFocusedButton_data();
+    void keysPressTheFocusedButton();
     void accessibleNamesAndDescriptions_data();
     void accessibleNamesAndDescriptions();
     void keywordBridge_data();
@@ -72,6 +74,7 @@ private slots:
     void charactersOutsideTheCodePage();
 
 private:
+    QString windowState();
     std::unique_ptr<WindowFixture> m_fixture;
     Form1& form() { return m_fixture->form; }
 };
@@ -200,7 +203,7 @@ void TestForm1::textBoxHasFocusAtStart() {
 }
 
 void TestForm1::noDefaultButtonsAndNoAccessKeys() {
-    for (int number = 1; number <= CommandButton::Count; ++number) {
+    for (int number = 1; number <= CommandButtonCount; ++number) {
         const QPushButton* button = form().command(number);
         QVERIFY(!button->isDefault());
         QVERIFY(!button->autoDefault());
@@ -285,6 +288,67 @@ void TestForm1::keywordToggleByKeyboard() {
     QCOMPARE(keyword->echoMode(), QLineEdit::Normal);
     QCOMPARE(QApplication::focusWidget(), keyword);
     QCOMPARE(form().context().keyword(), Text("Secret"));
+}
+
+// What a button press can change: the dialogs shown, the two boxes, how the keyword echoes, the window that is up.
+QString TestForm1::windowState() {
+    return QStringLiteral("dialogs %1, text \"%2\", keyword \"%3\" %4, %5")
+        .arg(m_fixture->dialogs.requests().size())
+        .arg(form().Text1()->toPlainText(), form().Text2()->text(),
+             form().Text2()->echoMode() == QLineEdit::Password ? "hidden" : "shown",
+             form().isVisible() ? "main window" : "instructions");
+}
+
+void TestForm1::keysPressTheFocusedButton_data() {
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("state"); // after the key; before it: windowState() of the untouched window
+
+    const QString untouched = QStringLiteral("dialogs 0, text \"text\", keyword \"k\" hidden, main window");
+    const struct {
+        const char* control;
+        QString state;
+    } controls[] = {
+        {"Command4", QStringLiteral("dialogs 1, text \"text\", keyword \"k\" hidden, main window")},
+        {"Command6", QStringLiteral("dialogs 0, text \"\", keyword \"\" hidden, main window")},
+        {"Command7", QStringLiteral("dialogs 0, text \"text\", keyword \"k\" hidden, instructions")},
+        {"showKeywordButton", QStringLiteral("dialogs 0, text \"text\", keyword \"k\" shown, main window")},
+    };
+    const struct {
+        const char* name;
+        Qt::Key key;
+    } keys[] = {{"Return", Qt::Key_Return}, {"Enter", Qt::Key_Enter}, {"Space", Qt::Key_Space}};
+    for (const auto& control : controls) {
+        for (const auto& key : keys)
+            QTest::addRow("%s on %s", key.name, control.control) << control.control << int(key.key) << control.state;
+    }
+    // Return and Enter stay out of the boxes: nothing is pressed for them.
+    QTest::newRow("Return in the keyword box") << "Text2" << int(Qt::Key_Return) << untouched;
+    QTest::newRow("Enter in the keyword box") << "Text2" << int(Qt::Key_Enter) << untouched;
+}
+
+// A keyboard user presses the button that has the focus with Return or Enter as well as with Space; none of the
+// buttons becomes the window's default button on the way.
+void TestForm1::keysPressTheFocusedButton() {
+    QFETCH(QString, control);
+    QFETCH(int, key);
+    QFETCH(QString, state);
+    form().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form()));
+    form().context().setText("text");
+    form().context().setKeyword("k");
+    m_fixture->answerDialogs({"cancel"});
+    auto* target = form().findChild<QWidget*>(control);
+    QVERIFY(target != nullptr);
+    target->setFocus();
+    // The keypad's Enter, as the keyboard sends it.
+    const Qt::KeyboardModifiers modifiers = key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier;
+
+    QTest::keyClick(target, Qt::Key(key), modifiers);
+
+    QCOMPARE(windowState(), state);
+    for (int number = 1; number <= CommandButtonCount; ++number)
+        QVERIFY(!form().command(number)->isDefault());
 }
 
 void TestForm1::accessibleNamesAndDescriptions_data() {

@@ -39,6 +39,8 @@ private slots:
     void noTitleBarButtons();
     void refusesToClose();
     void windowsSwap();
+    void keysPressTheReturnButton_data();
+    void keysPressTheReturnButton();
     void textIsBuiltOnceOnFirstShow();
     void textIsReadOnlyButSelectable();
     void textPieces_data();
@@ -142,6 +144,30 @@ void TestForm2::windowsSwap() {
     QCOMPARE(&openInstructions(), &form2);
     QVERIFY(form2.isVisible());
     QVERIFY(!form().isVisible());
+}
+
+void TestForm2::keysPressTheReturnButton_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::newRow("Return") << int(Qt::Key_Return) << Qt::KeyboardModifiers();
+    QTest::newRow("Enter on the keypad") << int(Qt::Key_Enter) << Qt::KeyboardModifiers(Qt::KeypadModifier);
+    QTest::newRow("Space") << int(Qt::Key_Space) << Qt::KeyboardModifiers();
+}
+
+// The focused "Return to the program" is pressed with Return or Enter as with Space, and is not made the window's
+// default button for it.
+void TestForm2::keysPressTheReturnButton() {
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    Form2& form2 = openInstructions();
+    form2.Command1()->setFocus();
+
+    QTest::keyClick(form2.Command1(), Qt::Key(key), modifiers);
+
+    QVERIFY(form().isVisible());
+    QVERIFY(!form2.isVisible());
+    QVERIFY(!form2.Command1()->isDefault());
+    QVERIFY(!form2.Command1()->autoDefault());
 }
 
 void TestForm2::textIsBuiltOnceOnFirstShow() {

@@ -13,6 +13,7 @@ private slots:
     void piecesComeInOrderThenTheEnd_data();
     void piecesComeInOrderThenTheEnd();
     void stoppingEarlyLeavesNoWorkerBehind();
+    void slowCallerKeepsOnlyAFewPiecesAhead();
     void windowIsServedWhileWaiting();
 };
 
@@ -62,6 +63,37 @@ void TestReadAhead::stoppingEarlyLeavesNoWorkerBehind() {
     QVERIFY(madeWhenStopped <= 5); // the piece taken, those read ahead, and the one being read
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     QCOMPARE(made.load(), madeWhenStopped);
+}
+
+// What the reader holds must not grow with the file when the caller is slower than the disk: however long the
+// caller takes, no more than three pieces are read that it has not yet asked for (the one being read counted).
+void TestReadAhead::slowCallerKeepsOnlyAFewPiecesAhead() {
+    constexpr int pieces = 20;
+    std::atomic<int> made = 0;
+    std::atomic<int> asked = 0; // counted before each call of next(), so a piece it frees is never counted ahead
+    std::atomic<int> mostAhead = 0;
+    ReadAhead ahead([&] {
+        if (made == pieces)
+            return QByteArray();
+        const int notAskedFor = ++made - asked;
+        mostAhead = std::max(mostAhead.load(), notAskedFor);
+        return QByteArray::number(made);
+    });
+    // The caller is slow: it lets the reader run on its own for a while before it asks for anything, and pauses
+    // between pieces. The limit only keeps a reader that never starts from hanging the test.
+    QElapsedTimer waited;
+    waited.start();
+    while (made == 0 && waited.elapsed() < 10000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    for (int n = 1; n <= pieces; ++n) {
+        ++asked;
+        QCOMPARE(ahead.next(), QByteArray::number(n));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ++asked;
+    QCOMPARE(ahead.next(), QByteArray());
+    QVERIFY2(mostAhead <= 3, qPrintable(QStringLiteral("%1 pieces read ahead").arg(mostAhead.load())));
 }
 
 // A timer stands for the window's paint events: they must be delivered while the caller waits for a slow piece.

@@ -137,7 +137,7 @@ void TestReformatPrint::printSendsTheJob() {
     QCOMPARE(rig.dialogs.requests().first().kind, DialogRequest::Font);
     QCOMPARE(rig.dialogs.requests().first().flags, 259);
     QCOMPARE(rig.commonDialog.CancelError, true);
-    QCOMPARE(rig.pointerAtDialog, QList<int>{BusyPointer::Hourglass});
+    QCOMPARE(rig.pointerAtDialog, QList<MousePointer>{BusyPointer::Hourglass});
 
     QCOMPARE(rig.messages.calls().size(), 1);
     QCOMPARE(rig.messages.calls().first().prompt, QStringLiteral("Printing complete!"));

@@ -1,3 +1,4 @@
+#include "BusyPointer.h"
 #include "CommonDialog.h"
 #include "FakeDialogService.h"
 #include "FakeMessageBoxService.h"
@@ -8,9 +9,11 @@
 #include "WindowFixture.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -53,6 +56,7 @@ private slots:
     void closingTheMainWindowEndsTheProgram();
 
 private:
+    QTemporaryDir m_settings;
     std::unique_ptr<WindowFixture> m_fixture;
     std::unique_ptr<QTemporaryDir> m_dir;
     Form1& form() { return m_fixture->form; }
@@ -62,6 +66,11 @@ private:
 
 void TestSaveClearExit::initTestCase() {
     QFont::insertSubstitution(QStringLiteral("Courier New"), QStringLiteral("Liberation Mono"));
+    // Qt's file dialog keeps its last folder and history in the user's settings. Settings of this run's own keep
+    // the real dialog from starting in a folder another run chose, and from sharing (and locking) that file with
+    // runs of this suite at the same time; nor does the suite write into the user's settings.
+    QVERIFY(m_settings.isValid());
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_settings.path()));
 }
 
 void TestSaveClearExit::init() {
@@ -104,7 +113,7 @@ void TestSaveClearExit::save() {
     QCOMPARE(form().context().text(), text);
     QCOMPARE(form().context().keyword(), Text("keyword"));
     QCOMPARE(form().ProgressBar1()->value(), 420);
-    QCOMPARE(form().context().mousePointer(), 0);
+    QCOMPARE(form().context().mousePointer(), BusyPointer::Default);
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"saved.txt"});
 }
 
@@ -141,10 +150,11 @@ void TestSaveClearExit::saveThroughTheRealSaveDialog() {
     const QString path = m_dir->filePath(QStringLiteral("real.txt"));
 
     QStringList filtersShown;
+    QStringList otherModals; // "title|text" of every other modal window that came up
     QTimer answer;
     connect(&answer, &QTimer::timeout, [&] {
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (dialog == nullptr) {
+        if (dialog == nullptr || !otherModals.isEmpty()) {
             return;
         }
         // QFileDialog::selectFile leaves the file name box alone while that box has the keyboard focus, which it
@@ -159,19 +169,45 @@ void TestSaveClearExit::saveThroughTheRealSaveDialog() {
         static_cast<QDialog*>(dialog)->accept();
     });
     answer.start(20);
-    QTimer safety;
-    safety.setSingleShot(true);
-    connect(&safety, &QTimer::timeout, [] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            static_cast<QDialog*>(modal)->reject();
+    // Any other modal window, such as a question the save dialog asks before it closes (whether to replace a file,
+    // say), opens inside the answer above, where that timer cannot fire again: no answer reaches it, and closing it
+    // once only lets the next answer ask it again. A timer of its own notes each such window and closes it, then
+    // cancels the save dialog, so the test ends at once and says what was asked. The save dialog itself is
+    // cancelled only if it is still open after ten seconds: a hang, as a slow run has answered it long before.
+    const auto close = [](QWidget* modal) {
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->reject();
+        else
+            modal->close();
+    };
+    bool hung = false;
+    QElapsedTimer waited;
+    waited.start();
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == nullptr) {
+            return;
+        }
+        if (qobject_cast<QFileDialog*>(modal) == nullptr) {
+            const auto* box = qobject_cast<QMessageBox*>(modal);
+            otherModals << modal->windowTitle() + QLatin1Char('|') +
+                               (box ? box->text() : QString::fromLatin1(modal->metaObject()->className()));
+            close(modal);
+        } else if (!otherModals.isEmpty() || waited.elapsed() > 10000) {
+            hung = otherModals.isEmpty();
+            close(modal);
         }
     });
-    safety.start(10000);
+    watch.start(50);
 
     form.command(4)->click();
     answer.stop();
+    watch.stop();
 
-    QVERIFY(safety.isActive());
+    QVERIFY2(otherModals.isEmpty(), qPrintable(otherModals.join(QLatin1String("; "))));
+    QVERIFY2(!hung, "the save dialog was still open after ten seconds");
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
     QCOMPARE(filtersShown.size(), 2);
     QCOMPARE(readFile(path), QByteArray("real\r\ndialog\r\n"));
     QCOMPARE(messageBox().prompts(), QStringList{"The file has been saved!"});
@@ -205,7 +241,7 @@ void TestSaveClearExit::cancelInTheSaveDialogWritesNothing() {
     form().context().setText("text");
     form().context().activity().lineTick(3);
     form().context().activity().flush();
-    form().context().setMousePointer(11);
+    form().context().setMousePointer(BusyPointer::Hourglass);
     dialogs().queueCancel();
 
     form().command(4)->click();
@@ -216,8 +252,8 @@ void TestSaveClearExit::cancelInTheSaveDialogWritesNothing() {
     QCOMPARE(form().context().text(), Text("text"));
     // Neither the pointer nor the bar is this command's business.
     QCOMPARE(form().ProgressBar1()->value(), 30);
-    QCOMPARE(form().context().mousePointer(), 11);
-    form().context().setMousePointer(0);
+    QCOMPARE(form().context().mousePointer(), BusyPointer::Hourglass);
+    form().context().setMousePointer(BusyPointer::Default);
 }
 
 void TestSaveClearExit::unwritablePathIsSilent() {

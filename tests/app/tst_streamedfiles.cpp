@@ -237,7 +237,7 @@ void TestStreamedFiles::decryptAsAWhole() {
         QCOMPARE(rig.form.context().text(), QByteArray());
         QVERIFY(!rig.exists("out.txt"));
     }
-    QCOMPARE(rig.form.context().mousePointer(), 0);
+    QCOMPARE(rig.form.context().mousePointer(), BusyPointer::Default);
 }
 
 void TestStreamedFiles::fileChangedWhileTheQuestionIsOpen_data() {

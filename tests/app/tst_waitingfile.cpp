@@ -38,10 +38,10 @@ private slots:
 private:
     std::unique_ptr<WindowFixture> m_fixture;
     WindowFixture& fx() { return *m_fixture; }
-    QString description(int command) { return fx().form.command(command)->accessibleDescription(); }
+    QString description(CommandButton command) { return fx().form.command(command)->accessibleDescription(); }
     // A button's own description: its tool tip.
-    QString ownDescription(int command) { return fx().form.command(command)->toolTip(); }
-    QString waitingDescription(int command, const QString& name) {
+    QString ownDescription(CommandButton command) { return fx().form.command(command)->toolTip(); }
+    QString waitingDescription(CommandButton command, const QString& name) {
         return ownDescription(command) + "  " + WaitingFile::descriptionFor(fx().path(name));
     }
     // Sends a drag over `target` and, when it was accepted, the drop; returns whether the drop was taken.
@@ -70,7 +70,7 @@ bool TestWaitingFile::drop(QWidget* target, const QMimeData& data) {
 void TestWaitingFile::commandFor_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("content"); // "<none>": no such file
-    QTest::addColumn<int>("command");
+    QTest::addColumn<CommandButton>("command");
 
     QTest::newRow("encrypted file") << "secret.kr5" << hiWithK << CommandButton::DecryptFile;
     QTest::newRow("upper-case extension, any content") << "SECRET.KR5" << plainText << CommandButton::DecryptFile;
@@ -90,7 +90,7 @@ void TestWaitingFile::commandFor_data() {
 void TestWaitingFile::commandFor() {
     QFETCH(QString, name);
     QFETCH(QByteArray, content);
-    QFETCH(int, command);
+    QFETCH(CommandButton, command);
     if (content != "<none>")
         fx().write(name, content);
     QCOMPARE(WaitingFile::commandFor(fx().path(name)), command);
@@ -99,7 +99,7 @@ void TestWaitingFile::commandFor() {
 void TestWaitingFile::startedWithFile_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("content");
-    QTest::addColumn<int>("command");
+    QTest::addColumn<CommandButton>("command");
     QTest::addColumn<QString>("filter");
 
     QTest::newRow("encrypted file") << "in.kr5" << hiWithK << CommandButton::DecryptFile << Filters::anyEncrypted;
@@ -109,7 +109,7 @@ void TestWaitingFile::startedWithFile_data() {
 void TestWaitingFile::startedWithFile() {
     QFETCH(QString, name);
     QFETCH(QByteArray, content);
-    QFETCH(int, command);
+    QFETCH(CommandButton, command);
     QFETCH(QString, filter);
     fx().write(name, content);
     const QString texts = fx().form.Text1()->toPlainText() + fx().form.Text2()->text();
@@ -121,7 +121,7 @@ void TestWaitingFile::startedWithFile() {
     QCOMPARE(fx().form.waitingFile().path(), fx().path(name));
     QCOMPARE(description(command), waitingDescription(command, name));
     QVERIFY(description(command).contains(QDir::toNativeSeparators(fx().path(name))));
-    const int otherOpenButton =
+    const CommandButton otherOpenButton =
         command == CommandButton::DecryptFile ? CommandButton::EncryptTextFile : CommandButton::DecryptFile;
     QCOMPARE(description(otherOpenButton), ownDescription(otherOpenButton));
     QCOMPARE(fx().form.focusWidget(), fx().form.Text2());
@@ -193,7 +193,7 @@ void TestWaitingFile::droppedFile_data() {
     QTest::addColumn<QString>("target");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("content");
-    QTest::addColumn<int>("command");
+    QTest::addColumn<CommandButton>("command");
 
     for (const char* target : {"Form1", "Text1", "Text2"}) {
         QTest::addRow("encrypted file on %s", target) << target << "in.kr5" << hiWithK << CommandButton::DecryptFile;
@@ -206,7 +206,7 @@ void TestWaitingFile::droppedFile() {
     QFETCH(QString, target);
     QFETCH(QString, name);
     QFETCH(QByteArray, content);
-    QFETCH(int, command);
+    QFETCH(CommandButton, command);
     fx().write(name, content);
     fx().write("earlier.txt", plainText);
     fx().form.openWithFile(fx().path("earlier.txt"));

@@ -147,6 +147,11 @@ control)
     grep -q 'fonts-liberation-sans-narrow | fonts-liberation (<< 1:2)' <<<"$depends" ||
         fail "the package does not depend on Liberation Sans Narrow"
     grep -Eq '(^|, )fonts-liberation(,|$)' <<<"$depends" || fail "the package does not depend on fonts-liberation"
+    recommends=$(dpkg-deb -f "$(deb)" Recommends)
+    echo "Recommends: $recommends"
+    # Qt's standard buttons and dialogs in the desktop's language.
+    grep -Eq '(^|, )qt6-translations-l10n(,|$)' <<<"$recommends" ||
+        fail "the package does not recommend qt6-translations-l10n"
     echo "version $got"
     ;;
 

@@ -9,6 +9,7 @@
 #include "FileChoice.h"
 #include "MessagePrompt.h"
 #include "PaintedWait.h"
+#include "Prompts.h"
 #include "TextFile.h"
 
 #include <optional>
@@ -19,8 +20,8 @@ void DecryptFileCommand::run() {
     CommonDialog& dialog = m_context.commonDialog();
     FailureTrap trap(dialog);
 
-    const auto refuse = [&](const char* prompt) {
-        MessagePrompt::tell(messageBox, QString::fromLatin1(prompt), MessagePrompt::Attention);
+    const auto refuse = [&](const QString& prompt) {
+        MessagePrompt::tell(messageBox, prompt, MessagePrompt::Attention);
     };
 
     // While the loops run the bar may lag behind the counter; a failure in them leaves the bar at the counter's
@@ -29,7 +30,7 @@ void DecryptFileCommand::run() {
 
     const auto steps = [&] {
         if (m_context.keyword().isEmpty()) {
-            refuse("A keyword must be entered first!");
+            refuse(Prompts::keywordFirst);
             return;
         }
         trap.arm();
@@ -40,9 +41,7 @@ void DecryptFileCommand::run() {
         bool encrypted = false;
         PaintedWait::run([&] { encrypted = file->scan(); });
         if (!encrypted) {
-            MessagePrompt::tell(messageBox,
-                                QStringLiteral("This file is not a KRELVO5 encrypted file or it has been modified!"),
-                                MessagePrompt::AttentionMark);
+            MessagePrompt::tell(messageBox, Prompts::notEncryptedFile, MessagePrompt::AttentionMark);
             return;
         }
         m_context.setText(Text());
@@ -50,20 +49,18 @@ void DecryptFileCommand::run() {
         activity.reset();
 
         const Text keyword = m_context.keyword();
-        if (!MessagePrompt::confirm(messageBox,
-                                    QStringLiteral("Click OK to begin decryption (takes a while) or click Cancel"),
-                                    MessagePrompt::AttentionMark))
+        if (!MessagePrompt::confirm(messageBox, Prompts::beginDecryption, MessagePrompt::AttentionMark))
             return;
         if (file->listHoldsQuote()) {
-            refuse("You must remove any quotation marks from text you want to decrypt!");
+            refuse(Prompts::quoteInEncryptedText);
             return;
         }
         if (keyword.contains('"')) {
-            refuse("You must remove any quotation marks from your keyword string!");
+            refuse(Prompts::quoteInKeyword);
             return;
         }
         if (file->listSize() == 0) {
-            refuse("Please load a .KR5 file to decrypt first!.");
+            refuse(Prompts::fileToDecrypt);
             return;
         }
         // The counter is not reset between stretching and decoding: the bar carries on from where it was.
@@ -83,7 +80,7 @@ void DecryptFileCommand::run() {
         m_context.setText(decoded->left(DisplayLimit));
         m_context.setMousePointer(BusyPointer::Default);
         activity.flush();
-        MessagePrompt::tell(messageBox, QStringLiteral("Finished decryption!"), MessagePrompt::AttentionMark);
+        MessagePrompt::tell(messageBox, Prompts::finishedDecryption, MessagePrompt::AttentionMark);
         // Deliberately once more after the message: whatever happened while the box was open, the save dialog
         // that follows shows the normal pointer.
         m_context.setMousePointer(BusyPointer::Default);
@@ -92,7 +89,7 @@ void DecryptFileCommand::run() {
         trap.arm();
         const QString target = FileChoice::save(dialog, FileChoice::TextFiles);
         PaintedWait::run([&] { SaveTextFile(target, *decoded); });
-        MessagePrompt::tell(messageBox, QStringLiteral("The file has been saved!"), MessagePrompt::AttentionMark);
+        MessagePrompt::tell(messageBox, Prompts::saved, MessagePrompt::AttentionMark);
     };
 
     // Every file the command opens closes with the object that opened it, so the end steps and the clean-up both come

@@ -8,6 +8,7 @@
 #include "FailureTrap.h"
 #include "FileChoice.h"
 #include "MessagePrompt.h"
+#include "Prompts.h"
 #include "TextFileEncryption.h"
 
 void EncryptTextFileCommand::run() {
@@ -18,8 +19,7 @@ void EncryptTextFileCommand::run() {
 
     const auto steps = [&] {
         if (m_context.keyword().isEmpty()) {
-            MessagePrompt::tell(messageBox, QStringLiteral("You must enter a keyword before encryption can begin"),
-                                MessagePrompt::Attention);
+            MessagePrompt::tell(messageBox, Prompts::keywordBeforeEncryption, MessagePrompt::Attention);
             return;
         }
         // Before the file is chosen and loaded: the keyword can be mended without doing that again.
@@ -35,8 +35,7 @@ void EncryptTextFileCommand::run() {
         text.load(activity.lineTicks());
         activity.flush();
         if (text.length() > DisplayLimit)
-            MessagePrompt::tell(messageBox, QStringLiteral("Your text file is shown above (up to 30,000 characters)"),
-                                MessagePrompt::Alert);
+            MessagePrompt::tell(messageBox, Prompts::textFileShown, MessagePrompt::Alert);
         m_context.setText(text.shown());
         // Deliberately again, though it is still showing: the message box above may have changed it, and the
         // stretching and encoding after the question are long.
@@ -44,14 +43,10 @@ void EncryptTextFileCommand::run() {
         activity.reset();
 
         const Text keyword = m_context.keyword();
-        if (!MessagePrompt::confirm(messageBox,
-                                    QStringLiteral("Click OK to begin encryption (takes a while) or click Cancel"),
-                                    MessagePrompt::AttentionMark))
+        if (!MessagePrompt::confirm(messageBox, Prompts::beginEncryption, MessagePrompt::AttentionMark))
             return;
         if (keyword.contains('"')) {
-            MessagePrompt::tell(messageBox,
-                                QStringLiteral("You must remove any quotation marks from your keyword string!"),
-                                MessagePrompt::Attention);
+            MessagePrompt::tell(messageBox, Prompts::quoteInKeyword, MessagePrompt::Attention);
             return;
         }
         encryptAndSave(m_context, trap, keyword, text.passes());

@@ -7,6 +7,7 @@
 #include "EncryptedListSaving.h"
 #include "FailureTrap.h"
 #include "MessagePrompt.h"
+#include "Prompts.h"
 
 void EncryptTypedTextCommand::run() {
     MessageBoxService& messageBox = m_context.messageBox();
@@ -21,22 +22,18 @@ void EncryptTypedTextCommand::run() {
         const Text text = m_context.text();
         const Text keyword = m_context.keyword();
         if (keyword.isEmpty()) {
-            MessagePrompt::tell(messageBox, QStringLiteral("You must enter a keyword before you perform encryption."),
-                                MessagePrompt::Attention);
+            MessagePrompt::tell(messageBox, Prompts::keywordBeforeTypedEncryption, MessagePrompt::Attention);
             return;
         }
         if (text.isEmpty()) {
-            MessagePrompt::tell(messageBox, QStringLiteral("Please enter some text to encrypt!."),
-                                MessagePrompt::Attention);
+            MessagePrompt::tell(messageBox, Prompts::textToEncrypt, MessagePrompt::Attention);
             return;
         }
         if (CodePageLossQuestion::refusesKeyword(m_context))
             return;
         if (!CodePageLossQuestion::allows(m_context, QStringLiteral("encrypt")))
             return;
-        if (!MessagePrompt::confirm(messageBox,
-                                    QStringLiteral("Click OK to begin encryption (takes a while) or click Cancel"),
-                                    MessagePrompt::AttentionMark))
+        if (!MessagePrompt::confirm(messageBox, Prompts::beginEncryption, MessagePrompt::AttentionMark))
             return;
 
         // The text comes from the text box, so it is held anyway.

@@ -11,6 +11,7 @@
 #include "FileChoice.h"
 #include "MessagePrompt.h"
 #include "PaintedWait.h"
+#include "Prompts.h"
 
 #include <QFile>
 #include <algorithm>
@@ -67,13 +68,11 @@ void writeEncryptedText(const QString& path, const Text& text, const StretchedKe
 void saveEncryptedList(CommandContext& context, FailureTrap& trap, const TextPasses& text,
                        const StretchedKeyword& keyword) {
     MessageBoxService& messageBox = context.messageBox();
-    MessagePrompt::tell(messageBox,
-                        QStringLiteral("Finished encrypting.  Now choose a file name to save the encrypted text in!"),
-                        MessagePrompt::AttentionMark);
+    MessagePrompt::tell(messageBox, Prompts::finishedEncrypting, MessagePrompt::AttentionMark);
     trap.arm();
     const QString path = FileChoice::save(context.commonDialog(), FileChoice::EncryptedFiles);
     PaintedWait::run([&] { writeEncryptedText(path, text, keyword); });
-    MessagePrompt::tell(messageBox, QStringLiteral("The file has been saved!"), MessagePrompt::AttentionMark);
+    MessagePrompt::tell(messageBox, Prompts::saved, MessagePrompt::AttentionMark);
 }
 
 void encryptAndSave(CommandContext& context, FailureTrap& trap, const Text& keyword, const TextPasses& text) {

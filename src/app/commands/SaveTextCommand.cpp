@@ -6,6 +6,7 @@
 #include "FileChoice.h"
 #include "MessagePrompt.h"
 #include "PaintedWait.h"
+#include "Prompts.h"
 #include "TextFile.h"
 
 void SaveTextCommand::run() {
@@ -19,8 +20,7 @@ void SaveTextCommand::run() {
             trap.arm();
             const QString path = FileChoice::save(dialog, FileChoice::TextFiles);
             PaintedWait::run([&] { SaveTextFile(path, text); });
-            MessagePrompt::tell(m_context.messageBox(), QStringLiteral("The file has been saved!"),
-                                MessagePrompt::AttentionMark);
+            MessagePrompt::tell(m_context.messageBox(), Prompts::saved, MessagePrompt::AttentionMark);
         },
         [] {
             // Files close with their owners; the pointer and the bar are not this command's to touch.

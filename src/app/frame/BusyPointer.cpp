@@ -6,7 +6,7 @@ BusyPointer::~BusyPointer() {
     set(Default);
 }
 
-void BusyPointer::set(int pointer) {
+void BusyPointer::set(MousePointer pointer) {
     const bool busy = pointer == Hourglass;
     if (busy && m_pointer != Hourglass) {
         m_windowCursor = m_window.testAttribute(Qt::WA_SetCursor) ? std::optional(m_window.cursor()) : std::nullopt;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "MousePointer.h"
+
 #include <QCursor>
 #include <QPointer>
 #include <QWidget>
@@ -12,16 +14,16 @@
 // Default always brings the normal pointer back.
 class BusyPointer {
 public:
-    static constexpr int Default = 0;
-    static constexpr int Hourglass = 11;
+    // BusyPointer::Hourglass and BusyPointer::Default.
+    using enum MousePointer;
 
     explicit BusyPointer(QWidget& window);
     ~BusyPointer();
     BusyPointer(const BusyPointer&) = delete;
     BusyPointer& operator=(const BusyPointer&) = delete;
 
-    void set(int pointer);
-    int value() const { return m_pointer; }
+    void set(MousePointer pointer);
+    MousePointer value() const { return m_pointer; }
 
 private:
     struct OwnCursor {
@@ -30,7 +32,7 @@ private:
     };
 
     QWidget& m_window;
-    int m_pointer = Default;
+    MousePointer m_pointer = Default;
     // Controls with a pointer of their own (the text boxes' I-beam), which would show through the window's.
     std::vector<OwnCursor> m_ownCursors;
     // The window's own pointer before the hourglass, if it had one.

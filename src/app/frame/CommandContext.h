@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MousePointer.h"
 #include "Text.h"
 
 #include <QString>
@@ -34,7 +35,7 @@ public:
     virtual qint64 keywordUnmappable() const = 0;
 
     // BusyPointer::Hourglass or BusyPointer::Default, over the main window only.
-    virtual void setMousePointer(int pointer) = 0;
+    virtual void setMousePointer(MousePointer pointer) = 0;
     virtual ActivityCounter& activity() = 0;
     virtual MessageBoxService& messageBox() = 0;
     virtual CommonDialog& commonDialog() = 0;

@@ -44,7 +44,7 @@ qint64 MainWindowContext::keywordUnmappable() const {
     return Codepage1252::countUnmappable(m_window.keyword.text());
 }
 
-void MainWindowContext::setMousePointer(int pointer) {
+void MainWindowContext::setMousePointer(MousePointer pointer) {
     m_pointer.set(pointer);
 }
 

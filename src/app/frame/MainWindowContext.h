@@ -35,7 +35,7 @@ public:
     Text keyword() const override;
     void setKeyword(const Text& keyword) override;
     qint64 keywordUnmappable() const override;
-    void setMousePointer(int pointer) override;
+    void setMousePointer(MousePointer pointer) override;
     ActivityCounter& activity() override { return m_activity; }
     MessageBoxService& messageBox() override { return m_messageBox; }
     CommonDialog& commonDialog() override { return m_commonDialog; }
@@ -44,7 +44,7 @@ public:
     void quitProgram() override;
 
     // What the pointer shows; only tests and benchmarks ask, commands set it and never read it back.
-    int mousePointer() const { return m_pointer.value(); }
+    MousePointer mousePointer() const { return m_pointer.value(); }
 
 private:
     Window m_window;

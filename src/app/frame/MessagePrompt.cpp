@@ -2,10 +2,6 @@
 
 #include "MessageBoxService.h"
 
-const QString MessagePrompt::Attention = QStringLiteral("Attention");
-const QString MessagePrompt::AttentionMark = QStringLiteral("Attention!");
-const QString MessagePrompt::Alert = QStringLiteral("Alert!");
-
 void MessagePrompt::tell(MessageBoxService& messageBox, const QString& prompt, const QString& title) {
     messageBox.show(prompt, MessageBoxService::OkOnly, title);
 }

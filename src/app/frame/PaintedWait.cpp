@@ -1,7 +1,6 @@
 #include "PaintedWait.h"
 
 #include <QCoreApplication>
-#include <chrono>
 #include <future>
 #include <thread>
 
@@ -12,9 +11,7 @@ void PaintedWait::run(const std::function<void()>& operation) {
         // Joined on every way out of this block, also when painting throws: the operation works on the caller's
         // data, which must outlive it.
         std::jthread worker(std::move(task));
-        // Often enough that the window never looks frozen, rarely enough to cost nothing.
-        constexpr auto paintInterval = std::chrono::milliseconds(40);
-        while (done.wait_for(paintInterval) != std::future_status::ready)
+        while (done.wait_for(PaintInterval) != std::future_status::ready)
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
     done.get(); // the operation's failure, on this thread

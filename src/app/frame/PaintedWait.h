@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 
 // Runs a blocking file operation (reading or writing a file of gigabytes, or waiting for the disk to confirm a
@@ -8,5 +9,9 @@
 // thrown again here, on the calling thread. The operation must not touch widgets.
 class PaintedWait {
 public:
+    // How often a user-interface thread that waits for a worker paints the windows (here and in ReadAhead):
+    // often enough that the window never looks frozen, rarely enough to cost nothing.
+    static constexpr std::chrono::milliseconds PaintInterval{40};
+
     static void run(const std::function<void()>& operation);
 };

@@ -1,7 +1,8 @@
 #include "ReadAhead.h"
 
+#include "PaintedWait.h"
+
 #include <QCoreApplication>
-#include <chrono>
 
 ReadAhead::ReadAhead(std::function<Text()> read) : m_read(std::move(read)), m_worker([this] { work(); }) {}
 
@@ -44,8 +45,6 @@ void ReadAhead::work() {
 }
 
 Text ReadAhead::next() {
-    // Often enough that the window never looks frozen, rarely enough to cost nothing.
-    constexpr auto paintInterval = std::chrono::milliseconds(40);
     std::unique_lock lock(m_mutex);
     for (;;) {
         if (!m_ready.empty()) {
@@ -59,7 +58,7 @@ Text ReadAhead::next() {
             std::rethrow_exception(m_failure);
         if (m_ended)
             return Text();
-        if (!m_changed.wait_for(lock, paintInterval, [this] { return !m_ready.empty() || m_ended; })) {
+        if (!m_changed.wait_for(lock, PaintedWait::PaintInterval, [this] { return !m_ready.empty() || m_ended; })) {
             lock.unlock();
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
             lock.lock();

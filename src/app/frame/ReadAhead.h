@@ -11,7 +11,8 @@
 
 // Reads the next pieces of a file on a worker thread while the calling user-interface thread works on the piece
 // before, so that reading and that work overlap instead of taking turns. Whenever the caller has to wait for a
-// piece, the windows are kept painted (user input kept out). A few pieces are read ahead, no more.
+// piece, the windows are kept painted (user input kept out). At most three pieces are read that the caller has not
+// yet asked for, however slow it is: what the reader holds does not grow with the file.
 class ReadAhead {
 public:
     // `read` gives the next piece, an empty one at the end; it runs on the worker thread and must not touch

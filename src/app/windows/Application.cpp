@@ -6,6 +6,7 @@
 #include "QtDialogService.h"
 #include "QtMessageBoxService.h"
 #include "QtPrinter.h"
+#include "QtTranslation.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -50,6 +51,7 @@ int runKrelvo(int argc, char* argv[]) {
     describeProgram();
     if (onlyAsksForHelpOrVersion(argc, argv)) {
         QCoreApplication core(argc, argv);
+        const QtTranslation qtTexts; // the parser's own headings and options
         QCommandLineParser parser;
         describeArguments(parser);
         parser.process(core); // prints the answer and ends the program
@@ -57,6 +59,8 @@ int runKrelvo(int argc, char* argv[]) {
     }
 
     QApplication app(argc, argv);
+    // Before any window or message: Qt's standard buttons and dialogs speak the desktop's language.
+    const QtTranslation qtTexts;
     QCommandLineParser parser;
     describeArguments(parser);
     parser.process(app); // an unknown option ends the program with a message

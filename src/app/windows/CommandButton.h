@@ -2,16 +2,22 @@
 
 // The main window's buttons by number: button n is the control named "Command<n>" (Form1::command(n)), and the
 // keyboard visits them in this order.
-namespace CommandButton {
-inline constexpr int None = 0; // where a button number is expected but no button applies
-inline constexpr int EncryptTypedText = 1;
-inline constexpr int EncryptTextFile = 2;
-inline constexpr int DecryptFile = 3;
-inline constexpr int SaveText = 4;
-inline constexpr int Print = 5;
-inline constexpr int Clear = 6;
-inline constexpr int ShowInstructions = 7;
-inline constexpr int Exit = 8;
-inline constexpr int Reformat = 9;
-inline constexpr int Count = 9;
-} // namespace CommandButton
+enum class CommandButton {
+    None = 0, // where a button is expected but no button applies
+    EncryptTypedText = 1,
+    EncryptTextFile = 2,
+    DecryptFile = 3,
+    SaveText = 4,
+    Print = 5,
+    Clear = 6,
+    ShowInstructions = 7,
+    Exit = 8,
+    Reformat = 9,
+};
+
+// The buttons are numbered 1 .. CommandButtonCount.
+inline constexpr int CommandButtonCount = 9;
+
+constexpr int numberOf(CommandButton button) {
+    return static_cast<int>(button);
+}

@@ -15,6 +15,7 @@
 #include "MainWindowContext.h"
 #include "PrintCommand.h"
 #include "ReformatCommand.h"
+#include "ReturnPressesButton.h"
 #include "SaveTextCommand.h"
 #include "ShowInstructionsCommand.h"
 #include "WaitingFile.h"
@@ -39,7 +40,7 @@ template <typename Command> void runCommand(CommandContext& context) {
 
 // One button as designed: where it sits (in twips), what it says and what it does.
 struct ButtonDesign {
-    int number;
+    CommandButton button;
     const char* caption;
     QRect twips;
     const char* toolTip;
@@ -47,7 +48,7 @@ struct ButtonDesign {
 };
 
 // In tab order.
-const std::array<ButtonDesign, CommandButton::Count> ButtonDesigns = {{
+const std::array<ButtonDesign, CommandButtonCount> ButtonDesigns = {{
     {CommandButton::EncryptTypedText,
      "Encrypt text typed in window above",
      {120, 4440, 2895, 495},
@@ -92,7 +93,7 @@ const std::array<ButtonDesign, CommandButton::Count> ButtonDesigns = {{
 }};
 
 // The keyboard reaches the keyword box between these two buttons.
-constexpr int KeywordBoxAfter = CommandButton::Print;
+constexpr CommandButton KeywordBoxAfter = CommandButton::Print;
 
 struct LabelDesign {
     int number;
@@ -151,7 +152,7 @@ QProgressBar* buildProgressBar1(QWidget* window) {
 
 QPushButton* buildButton(const ButtonDesign& design, QWidget* window) {
     auto* button = new QPushButton(QString::fromLatin1(design.caption), window);
-    button->setObjectName(QStringLiteral("Command%1").arg(design.number));
+    button->setObjectName(QStringLiteral("Command%1").arg(numberOf(design.button)));
     button->setGeometry(WindowPlacement::fromTwips(design.twips));
     button->setToolTip(QString::fromLatin1(design.toolTip));
     // Screen readers say the caption and, asked for more, what the tool tip says.
@@ -159,6 +160,7 @@ QPushButton* buildButton(const ButtonDesign& design, QWidget* window) {
     button->setAccessibleDescription(button->toolTip());
     button->setAutoDefault(false);
     button->setDefault(false);
+    ReturnPressesButton::attach(*button);
     return button;
 }
 
@@ -189,7 +191,7 @@ struct Form1::Controls {
     QPlainTextEdit* text1 = nullptr;
     KeywordEdit* text2 = nullptr;
     QProgressBar* progressBar1 = nullptr;
-    std::array<QPushButton*, CommandButton::Count> commands{};
+    std::array<QPushButton*, CommandButtonCount> commands{};
     std::array<QLabel*, 4> labels{};
 
     std::unique_ptr<MainWindowContext> context;
@@ -228,10 +230,10 @@ void Form1::buildControls() {
     c.text1 = buildText1(this);
     c.progressBar1 = buildProgressBar1(this);
     for (const ButtonDesign& design : ButtonDesigns)
-        c.commands[design.number - 1] = buildButton(design, this);
+        c.commands[numberOf(design.button) - 1] = buildButton(design, this);
     c.text2 = buildText2(this);
     // Screen readers list the controls in stacking order: the keyword box where the keyboard reaches it.
-    c.text2->stackUnder(command(KeywordBoxAfter + 1));
+    c.text2->stackUnder(command(numberOf(KeywordBoxAfter) + 1));
 }
 
 void Form1::orderTabStops() {
@@ -241,8 +243,8 @@ void Form1::orderTabStops() {
         previous = next;
     };
     for (const ButtonDesign& design : ButtonDesigns) {
-        follow(command(design.number));
-        if (design.number == KeywordBoxAfter) {
+        follow(command(design.button));
+        if (design.button == KeywordBoxAfter) {
             for (QWidget* stop : tabStopsOf(m_controls->text2))
                 follow(stop);
         }
@@ -258,15 +260,16 @@ void Form1::connectCommands(MessageBoxService& messageBox, CommonDialog& commonD
     c.runner = std::make_unique<CommandRunner>(*c.context, [this](const QWidget* window) {
         return window == this || (m_controls->form2 && window == m_controls->form2.get());
     });
-    c.waitingFile = std::make_unique<WaitingFile>(commonDialog, [this](int number) { return command(number); });
+    c.waitingFile =
+        std::make_unique<WaitingFile>(commonDialog, [this](CommandButton button) { return command(button); });
     for (const ButtonDesign& design : ButtonDesigns) {
-        connect(command(design.number), &QPushButton::clicked, this,
-                [this, number = design.number, run = design.command] { runButton(number, run); });
+        connect(command(design.button), &QPushButton::clicked, this,
+                [this, button = design.button, run = design.command] { runButton(button, run); });
     }
 }
 
-void Form1::runButton(int number, Command action) {
-    m_controls->runner->run([&] { m_controls->waitingFile->run(number, [&] { action(*m_controls->context); }); });
+void Form1::runButton(CommandButton button, Command action) {
+    m_controls->runner->run([&] { m_controls->waitingFile->run(button, [&] { action(*m_controls->context); }); });
 }
 
 void Form1::acceptDroppedFiles() {
@@ -298,8 +301,12 @@ QProgressBar* Form1::ProgressBar1() const {
 }
 
 QPushButton* Form1::command(int number) const {
-    Q_ASSERT(number >= 1 && number <= CommandButton::Count);
+    Q_ASSERT(number >= 1 && number <= CommandButtonCount);
     return m_controls->commands[number - 1];
+}
+
+QPushButton* Form1::command(CommandButton button) const {
+    return command(numberOf(button));
 }
 
 QLabel* Form1::label(int number) const {

@@ -16,6 +16,7 @@ class MainWindowContext;
 class MessageBoxService;
 class Printer;
 class WaitingFile;
+enum class CommandButton;
 
 // The main window. Every control carries its name as objectName ("Text1", "Command1", ...). Its buttons run
 // their commands through a CommandRunner; the commands see the window through a MainWindowContext.
@@ -29,8 +30,9 @@ public:
     QPlainTextEdit* Text1() const;
     QLineEdit* Text2() const;
     QProgressBar* ProgressBar1() const;
-    QPushButton* command(int number) const; // Command1 .. Command9, numbered as CommandButton names them
-    QLabel* label(int number) const;        // Label1 .. Label4
+    QPushButton* command(int number) const; // Command1 .. Command9
+    QPushButton* command(CommandButton button) const;
+    QLabel* label(int number) const; // Label1 .. Label4
 
     // The window as commands see it, and what runs them; outside the window only tests and benchmarks use them.
     MainWindowContext& context();
@@ -59,9 +61,9 @@ private:
     void orderTabStops();
     void connectCommands(MessageBoxService& messageBox, CommonDialog& commonDialog, Printer& printer);
     void acceptDroppedFiles();
-    // What a click on button `number` does: `action` runs alone (the runner), is offered the waiting file when
-    // that file is this button's, and sees the window through the context.
-    void runButton(int number, Command action);
+    // What a click on `button` does: `action` runs alone (the runner), is offered the waiting file when that file
+    // is this button's, and sees the window through the context.
+    void runButton(CommandButton button, Command action);
     void endProgram();
 
     struct Controls;

@@ -2,6 +2,7 @@
 
 #include "AppIcon.h"
 #include "InstructionsText.h"
+#include "ReturnPressesButton.h"
 #include "TextBoxBridge.h"
 #include "WindowPlacement.h"
 
@@ -34,6 +35,7 @@ Form2::Form2(QWidget& mainWindow)
     m_command1->setGeometry(WindowPlacement::fromTwips(QRect(120, 5160, 3375, 615)));
     m_command1->setAutoDefault(false);
     m_command1->setDefault(false);
+    ReturnPressesButton::attach(*m_command1);
     m_command1->setAccessibleName(m_command1->text());
     m_command1->setAccessibleDescription(
         QStringLiteral("Closes the instructions and shows the program's window again."));

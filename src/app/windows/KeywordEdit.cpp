@@ -1,5 +1,7 @@
 #include "KeywordEdit.h"
 
+#include "ReturnPressesButton.h"
+
 #include <QAction>
 #include <QEvent>
 #include <QPainter>
@@ -52,6 +54,7 @@ KeywordEdit::KeywordEdit(QWidget* parent) : QLineEdit(parent), m_show(new QActio
         button->setObjectName(QStringLiteral("showKeywordButton"));
         button->setFocusPolicy(Qt::TabFocus);
         button->installEventFilter(this);
+        ReturnPressesButton::attach(*button);
     }
     connect(m_show, &QAction::toggled, this, &KeywordEdit::setShown);
     setShown(false);

@@ -7,8 +7,8 @@ class QToolButton;
 
 // The keyword box: echoes like a password field, with a toggle inside the box that shows or hides the
 // keyword. Being a password field it also refuses to copy or cut its text to the clipboard. The toggle is the
-// tab stop right after the box, so the keyboard reaches it too (Space presses it); a click on it leaves the
-// focus in the box.
+// tab stop right after the box, so the keyboard reaches it too (Space, Return and Enter press it); a click on it
+// leaves the focus in the box.
 class KeywordEdit : public QLineEdit {
     Q_OBJECT
 public:

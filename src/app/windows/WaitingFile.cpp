@@ -9,10 +9,10 @@
 #include <QFileInfo>
 #include <QPushButton>
 
-WaitingFile::WaitingFile(CommonDialog& dialog, std::function<QPushButton*(int)> button)
+WaitingFile::WaitingFile(CommonDialog& dialog, std::function<QPushButton*(CommandButton)> button)
     : m_dialog(dialog), m_button(std::move(button)) {}
 
-int WaitingFile::commandFor(const QString& path) {
+CommandButton WaitingFile::commandFor(const QString& path) {
     if (path.endsWith(QStringLiteral(".kr5"), Qt::CaseInsensitive))
         return CommandButton::DecryptFile;
     // A renamed encrypted file is still known by its first line, as the desktop's file type knows it. Only a
@@ -55,8 +55,8 @@ void WaitingFile::clear() {
     m_command = CommandButton::None;
 }
 
-void WaitingFile::run(int number, const std::function<void()>& command) {
-    if (number != m_command || m_path.isEmpty()) {
+void WaitingFile::run(CommandButton button, const std::function<void()>& command) {
+    if (button != m_command || m_path.isEmpty()) {
         command();
         return;
     }

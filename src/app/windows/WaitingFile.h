@@ -14,28 +14,28 @@ class QPushButton;
 // open dialog of that button's command starts on it. Once that dialog has been shown, the file no longer waits.
 class WaitingFile {
 public:
-    WaitingFile(CommonDialog& dialog, std::function<QPushButton*(int number)> button);
+    WaitingFile(CommonDialog& dialog, std::function<QPushButton*(CommandButton)> button);
 
     // CommandButton::DecryptFile for a file named *.kr5 or starting with the signature line,
     // CommandButton::EncryptTextFile otherwise.
-    static int commandFor(const QString& path);
+    static CommandButton commandFor(const QString& path);
     static QString descriptionFor(const QString& path);
 
     // A later file replaces an earlier one.
     void wait(const QString& path);
     // What waits, for tests.
     const QString& path() const { return m_path; }
-    int command() const { return m_command; } // CommandButton::None when no file waits
+    CommandButton command() const { return m_command; } // CommandButton::None when no file waits
 
-    // Runs the command of button `number`, offering the waiting file to its open dialog if it is that button's.
-    void run(int number, const std::function<void()>& command);
+    // Runs the command of `button`, offering the waiting file to its open dialog if it is that button's.
+    void run(CommandButton button, const std::function<void()>& command);
 
 private:
     void clear();
 
     CommonDialog& m_dialog;
-    std::function<QPushButton*(int)> m_button;
+    std::function<QPushButton*(CommandButton)> m_button;
     QString m_path;
-    int m_command = CommandButton::None;
+    CommandButton m_command = CommandButton::None;
     QString m_buttonDescription; // the waiting button's own, given back when the file no longer waits
 };

@@ -1,12 +1,17 @@
 #pragma once
 
+#include "BusyPointer.h"
+#include "CommandButton.h"
 #include "CommonDialog.h"
 #include "EncryptedFileBytes.h"
 #include "FakeDialogService.h"
 #include "FakeMessageBoxService.h"
 #include "FakePrinter.h"
+#include "FileChoice.h"
 #include "Form1.h"
 #include "MainWindowContext.h"
+#include "MessagePrompt.h"
+#include "Prompts.h"
 
 #include <QFile>
 #include <QLineEdit>
@@ -27,10 +32,10 @@ struct WindowFixture {
     Form1 form{messages, commonDialog, printer};
     MainWindowContext& context = form.context();
     QTemporaryDir dir;
-    QList<int> pointerAtMessage;
+    QList<MousePointer> pointerAtMessage;
     QStringList text1AtMessage;
     QList<int> barAtMessage;
-    QList<int> pointerAtDialog;
+    QList<MousePointer> pointerAtDialog;
 
     WindowFixture() {
         messages.onShow([this](const FakeMessageBoxService::Call&) {
@@ -41,7 +46,7 @@ struct WindowFixture {
         dialogs.onShow([this](const DialogRequest&) { pointerAtDialog.append(context.mousePointer()); });
     }
 
-    void click(int command) { QTest::mouseClick(form.command(command), Qt::LeftButton); }
+    void click(CommandButton command) { QTest::mouseClick(form.command(command), Qt::LeftButton); }
 
     QString path(const QString& name) const { return dir.filePath(name); }
 
@@ -140,21 +145,19 @@ struct WindowFixture {
     }
 };
 
+// The message boxes as messageLog() shows them, built from the program's own prompts and titles.
 namespace Prompt {
-inline const QString encryptQuestion =
-    QStringLiteral("Attention!|OKCancel|Click OK to begin encryption (takes a while) or click Cancel");
-inline const QString decryptQuestion =
-    QStringLiteral("Attention!|OKCancel|Click OK to begin decryption (takes a while) or click Cancel");
-inline const QString finishedEncrypting =
-    QStringLiteral("Attention!|OK|Finished encrypting.  Now choose a file name to save the encrypted text in!");
-inline const QString finishedDecryption = QStringLiteral("Attention!|OK|Finished decryption!");
-inline const QString saved = QStringLiteral("Attention!|OK|The file has been saved!");
-inline const QString quoteInKeyword =
-    QStringLiteral("Attention|OK|You must remove any quotation marks from your keyword string!");
+inline const QString encryptQuestion = MessagePrompt::AttentionMark + "|OKCancel|" + Prompts::beginEncryption;
+inline const QString decryptQuestion = MessagePrompt::AttentionMark + "|OKCancel|" + Prompts::beginDecryption;
+inline const QString finishedEncrypting = MessagePrompt::AttentionMark + "|OK|" + Prompts::finishedEncrypting;
+inline const QString finishedDecryption = MessagePrompt::AttentionMark + "|OK|" + Prompts::finishedDecryption;
+inline const QString saved = MessagePrompt::AttentionMark + "|OK|" + Prompts::saved;
+inline const QString quoteInKeyword = MessagePrompt::Attention + "|OK|" + Prompts::quoteInKeyword;
 } // namespace Prompt
 
+// The file dialogs' filters, as the commands hand them to the common dialog.
 namespace Filters {
-inline const QString encrypted = QStringLiteral("All Files (*.kr5)|*.kr5|Text Files (*.kr5)|*.kr5");
-inline const QString text = QStringLiteral("All Files (*.*)|*.*|Text Files (*.txt)|*.txt");
-inline const QString anyEncrypted = QStringLiteral("All Files (*.*)|*.*|Text Files (*.kr5)|*.kr5");
+inline const QString& encrypted = FileChoice::EncryptedFiles;
+inline const QString& text = FileChoice::TextFiles;
+inline const QString& anyEncrypted = FileChoice::AnyEncrypted;
 } // namespace Filters

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "../../core/support/FixtureFolder.h"
 #include "CliContext.h"
 #include "EncryptedFile.h"
 #include "EncryptedFileBytes.h"
+#include "FixtureFolder.h"
 #include "KeywordTerminal.h"
 #include "Kr5.h"
 
