@@ -1,10 +1,10 @@
 #include "TextFile.h"
 
-#include "AtomicFileWriter.h"
 #include "Failure.h"
 #include "FileOpening.h"
 #include "LargeBuffer.h"
 #include "LineEndConverter.h"
+#include "TextFileWriter.h"
 
 #include <QFile>
 #include <algorithm>
@@ -66,8 +66,7 @@ Text LoadTextFile(const QString& path, const TickOperation& tick) {
 }
 
 void SaveTextFile(const QString& path, const Text& text) {
-    AtomicFileWriter writer(path);
+    TextFileWriter writer(path);
     writer.write(text);
-    writer.write(SavedTextEnding);
     writer.commit();
 }

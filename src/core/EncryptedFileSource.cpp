@@ -1,0 +1,183 @@
+#include "EncryptedFileSource.h"
+
+#include "EncryptedFile.h"
+#include "Failure.h"
+#include "FileOpening.h"
+#include "LargeBuffer.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+std::unique_ptr<QFile> openedFile(const QString& path) {
+    auto file = std::make_unique<QFile>();
+    openForReading(*file, path);
+    return file;
+}
+
+} // namespace
+
+EncryptedFileSource::EncryptedFileSource(QIODevice& device) : m_device(device) {}
+
+EncryptedFileSource::EncryptedFileSource(const QString& path) : m_file(openedFile(path)), m_device(*m_file) {
+    m_passes.emplace(*m_file);
+    if (!m_passes->readableAgain()) {
+        m_passes.reset();
+        m_fromHeld = true; // once measure() has held the list
+    }
+}
+
+EncryptedFileSource::~EncryptedFileSource() = default;
+
+void EncryptedFileSource::failRead() const {
+    const std::string name = m_file ? m_file->fileName().toStdString() + ": " : std::string();
+    throw Failure("cannot read " + name + m_device.errorString().toStdString());
+}
+
+bool EncryptedFileSource::readSignature() {
+    m_reader.emplace(m_device);
+    m_state = State::BeforeSignature;
+    const bool encrypted = m_reader->readSignature();
+    m_state = State::AtList;
+    return encrypted;
+}
+
+bool EncryptedFileSource::measure() {
+    if (m_passes) {
+        if (const std::optional<qint64> length = listLengthFromLayout(m_device)) {
+            if (!readSignature())
+                return false;
+            m_listSize = *length;
+            m_listSizeExact = *length == 0;
+            m_end = EncryptedListEnd{.listSize = *length, .quoted = true, .closingQuoteEndsLine = true};
+            return true;
+        }
+    }
+    if (!readSignature())
+        return false;
+    if (m_fromHeld) {
+        holdList();
+        return true;
+    }
+    while (!nextPiece().isEmpty()) {
+    }
+    return true;
+}
+
+// The whole list of a file that cannot be read again, read straight into the buffer it is held in.
+void EncryptedFileSource::holdList() {
+    constexpr qint64 MinRoom = 64 * 1024;
+    m_state = State::Reading;
+    qint64 length = 0;
+    for (;;) {
+        if (length == m_held.size())
+            m_held.resize(std::max(MinRoom, m_held.size() + m_held.size() / 2));
+        const qint64 got = m_reader->readList(m_held.data() + length, m_held.size() - length);
+        if (got == 0)
+            break;
+        length += got;
+        m_heldBytes.store(m_reader->heldBytes() + m_held.capacity(), std::memory_order_relaxed);
+    }
+    m_held.truncate(length);
+    m_passBytes = length;
+    endOfList();
+}
+
+bool EncryptedFileSource::listIsQuoted() const {
+    return m_fromHeld || !m_reader ? m_end.quoted : m_reader->listIsQuoted();
+}
+
+void EncryptedFileSource::startPass() {
+    m_passWanted = true;
+}
+
+void EncryptedFileSource::beginPass() {
+    m_passWanted = false;
+    m_passBytes = 0;
+    if (m_fromHeld) {
+        m_heldAt = 0;
+        m_state = State::Reading;
+        return;
+    }
+    if (m_passes)
+        m_passes->startPass();
+    if (m_state != State::AtList) {
+        // Something of the list has been read: from the file's start again, through the signature once more.
+        if (!m_passes)
+            throw Failure("the encrypted data cannot be read a second time");
+        if (!m_device.seek(0))
+            failRead();
+        m_reader.emplace(m_device);
+        if (!m_reader->readSignature())
+            m_passes->failChanged();
+    }
+    m_state = State::Reading;
+}
+
+bool EncryptedFileSource::beginRead() {
+    if (m_passWanted || m_state == State::AtList)
+        beginPass();
+    if (m_state != State::Reading)
+        return false;
+    if (m_passes)
+        m_passes->checkUnchanged();
+    return true;
+}
+
+void EncryptedFileSource::endRead(QByteArrayView piece) {
+    if (!m_fromHeld) {
+        if (m_passes)
+            m_passes->add(piece);
+        m_heldBytes.store(m_reader->heldBytes() + m_held.capacity(), std::memory_order_relaxed);
+    }
+    m_passBytes += piece.size();
+    if (!piece.isEmpty())
+        return;
+    if (m_fromHeld)
+        m_state = State::Ended; // the frame is what the one reading found
+    else
+        endOfList();
+}
+
+// The reader has reached the end of the list.
+void EncryptedFileSource::endOfList() {
+    m_state = State::Ended;
+    m_listSize = m_passBytes;
+    m_listSizeExact = true;
+    m_end = EncryptedListEnd{.listSize = m_passBytes,
+                             .quoted = m_reader->listIsQuoted(),
+                             .holdsQuote = m_reader->listHoldsQuote(),
+                             .closingQuoteEndsLine = m_reader->closingQuoteEndsLine()};
+    if (m_passes)
+        m_passes->endPass();
+}
+
+Text EncryptedFileSource::nextPiece(qint64 maxSize) {
+    if (!beginRead())
+        return Text();
+    Text piece;
+    if (m_fromHeld) {
+        piece = m_held.mid(m_heldAt, maxSize);
+        m_heldAt += piece.size();
+    } else {
+        piece = m_reader->readList(maxSize);
+    }
+    endRead(piece);
+    return piece;
+}
+
+qint64 EncryptedFileSource::nextPiece(char* into, qint64 maxSize) {
+    if (!beginRead())
+        return 0;
+    qint64 got = 0;
+    if (m_fromHeld) {
+        got = std::min(maxSize, m_held.size() - m_heldAt);
+        std::memcpy(into, m_held.constData() + m_heldAt, size_t(got));
+        m_heldAt += got;
+    } else {
+        got = m_reader->readList(into, maxSize);
+    }
+    endRead(QByteArrayView(into, got));
+    return got;
+}
