@@ -46,6 +46,11 @@ void ReadAhead::work() {
 Text ReadAhead::next() {
     // Often enough that the window never looks frozen, rarely enough to cost nothing.
     constexpr auto paintInterval = std::chrono::milliseconds(40);
+    // A caller whose work on a piece takes longer than reading the next one never waits: it paints all the same.
+    if (const auto now = std::chrono::steady_clock::now(); now - m_painted >= paintInterval) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        m_painted = now;
+    }
     std::unique_lock lock(m_mutex);
     for (;;) {
         if (!m_ready.empty()) {
@@ -62,7 +67,16 @@ Text ReadAhead::next() {
         if (!m_changed.wait_for(lock, paintInterval, [this] { return !m_ready.empty() || m_ended; })) {
             lock.unlock();
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            m_painted = std::chrono::steady_clock::now();
             lock.lock();
         }
     }
+}
+
+qint64 ReadAhead::heldBytes() const {
+    std::lock_guard lock(m_mutex);
+    qint64 held = 0;
+    for (const Text& piece : m_ready)
+        held += piece.capacity();
+    return held;
 }
