@@ -65,16 +65,18 @@ EncryptedListEnd EncryptedFileDecryptor::decode(EncryptedFileSource& source, con
             sink(m_text);
     };
     for (;;) {
-        const Text piece = next();
-        if (piece.isEmpty())
+        m_piece = next();
+        if (m_piece.isEmpty())
             break;
         m_text.resize(0); // keeps the room
         try {
-            decodePiece(piece, m_text, tick);
+            decodePiece(m_piece, m_text, tick);
         } catch (const Failure&) {
+            m_piece = Text();
             handOn();
             throw;
         }
+        m_piece = Text();
         handOn();
     }
     EncryptedListEnd end = source.listEnd();
