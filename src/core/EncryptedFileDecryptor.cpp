@@ -66,8 +66,10 @@ EncryptedListEnd EncryptedFileDecryptor::decode(EncryptedFileSource& source, con
     };
     for (;;) {
         m_piece = next();
-        if (m_piece.isEmpty())
+        if (m_piece.isEmpty()) {
+            m_piece = Text();
             break;
+        }
         m_text.resize(0); // keeps the room
         try {
             decodePiece(m_piece, m_text, tick);

@@ -55,8 +55,8 @@ public:
     // The decoder of the latest pass: its counts, and after a failure, where and why.
     const CipherDecoder& decoder() const { return *m_decoder; }
 
-    // Bytes this object holds of its own: the piece of list at hand and its text.
-    qint64 heldBytes() const { return m_piece.capacity() + m_text.capacity(); }
+    // Bytes this object holds of its own: the text of the piece at hand (the piece is its source's).
+    qint64 heldBytes() const { return m_text.capacity(); }
 
 private:
     void startPass();
@@ -67,6 +67,6 @@ private:
     bool m_numbersOnly = false;
     std::optional<CipherDecoder> m_decoder;
     qint64 m_ticked = 0; // list bytes ticked in this pass
-    Text m_piece;        // the piece of list at hand
+    Text m_piece;        // the piece of list at hand, let go of before the next is read so that its room serves again
     Text m_text;         // its text
 };

@@ -129,7 +129,10 @@ void EncryptedFileSource::endRead(QByteArrayView piece) {
     if (!m_fromHeld) {
         if (m_passes)
             m_passes->add(piece);
-        m_heldBytes.store(m_reader->heldBytes() + m_held.capacity(), std::memory_order_relaxed);
+        qint64 held = m_reader->heldBytes() + m_held.capacity();
+        for (const Text& buffer : m_buffers)
+            held += buffer.capacity();
+        m_heldBytes.store(held, std::memory_order_relaxed);
     }
     m_passBytes += piece.size();
     if (!piece.isEmpty())
@@ -153,23 +156,33 @@ void EncryptedFileSource::endOfList() {
         m_passes->endPass();
 }
 
+// A room of at least `size` bytes that no piece handed out still uses, or `spare` once all of them are in use.
+Text& EncryptedFileSource::freeBuffer(qint64 size, Text& spare) {
+    for (Text& buffer : m_buffers) {
+        if (buffer.isDetached() && buffer.capacity() >= size)
+            return buffer;
+    }
+    if (m_buffers.size() == MaxBuffers)
+        return spare;
+    m_buffers.reserve(MaxBuffers);
+    return m_buffers.emplace_back(size, Qt::Uninitialized);
+}
+
 Text EncryptedFileSource::nextPiece(qint64 maxSize) {
     if (!beginRead())
         return Text();
-    Text piece;
-    if (m_fromHeld) {
-        piece = m_held.mid(m_heldAt, maxSize);
-        m_heldAt += piece.size();
-    } else {
-        piece = m_reader->readList(maxSize);
-    }
-    endRead(piece);
+    Text spare;
+    Text& piece = freeBuffer(maxSize, spare);
+    piece.resize(maxSize);
+    piece.truncate(readPiece(piece.data(), maxSize));
     return piece;
 }
 
 qint64 EncryptedFileSource::nextPiece(char* into, qint64 maxSize) {
-    if (!beginRead())
-        return 0;
+    return beginRead() ? readPiece(into, maxSize) : 0;
+}
+
+qint64 EncryptedFileSource::readPiece(char* into, qint64 maxSize) {
     qint64 got = 0;
     if (m_fromHeld) {
         got = std::min(maxSize, m_held.size() - m_heldAt);

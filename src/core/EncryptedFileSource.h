@@ -11,6 +11,7 @@
 #include <atomic>
 #include <memory>
 #include <optional>
+#include <vector>
 
 // The cipher list of an encrypted file, handed out a piece at a time, as often as it is needed: the file side of
 // decrypting (EncryptedFileDecryptor is the other). The signature is checked first; then every pass reads the list
@@ -65,7 +66,9 @@ public:
 
     // The next piece of the list, at most `maxSize` (> 0) bytes; empty at its end, every time until another pass
     // is started. At the end the pass is checked: a file that changed since it was opened throws Failure here.
-    // Throws as EncryptedFileReader::readList, and Failure when the file changed.
+    // Throws as EncryptedFileReader::readList, and Failure when the file changed. A piece's room is used again
+    // for a later piece once nobody holds the piece any more: a consumer that lets go of the pieces it took
+    // costs no new memory however long the list.
     Text nextPiece(qint64 maxSize = ListPieceSize);
     // The same into `into`; 0 at the end.
     qint64 nextPiece(char* into, qint64 maxSize);
@@ -74,17 +77,20 @@ public:
     // are the decoder's to fill in.
     const EncryptedListEnd& listEnd() const { return m_end; }
 
-    // Bytes this object holds of its own: the reader's buffers and a held list. May be asked from any thread.
+    // Bytes this object holds of its own: the reader's buffers, the pieces' buffers and a held list. May be asked
+    // from any thread.
     qint64 heldBytes() const { return m_heldBytes.load(std::memory_order_relaxed); }
 
 private:
     enum class State { BeforeSignature, AtList, Reading, Ended };
 
     bool beginRead();
+    qint64 readPiece(char* into, qint64 maxSize);
     void endRead(QByteArrayView piece);
     void beginPass();
     void endOfList();
     void holdList();
+    Text& freeBuffer(qint64 size, Text& spare);
     [[noreturn]] void failRead() const;
 
     std::unique_ptr<QFile> m_file; // when opened by name
@@ -94,6 +100,9 @@ private:
     std::optional<EncryptedFileReader> m_reader;
     State m_state = State::BeforeSignature;
     bool m_passWanted = false;
+    // Rooms for the pieces handed out, a few of them: as many as a read-ahead holds at once.
+    static constexpr std::size_t MaxBuffers = 8;
+    std::vector<Text> m_buffers;
     Text m_held;
     qint64 m_heldAt = 0;
     qint64 m_passBytes = 0;

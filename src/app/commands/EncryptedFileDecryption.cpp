@@ -16,14 +16,7 @@ bool EncryptedFileDecryption::scan() {
 void EncryptedFileDecryption::readAhead(const std::function<void(const EncryptedFileDecryptor::PieceSource&)>& pass) {
     m_source->startPass();
     ReadAhead pieces([this] { return m_source->nextPiece(); });
-    m_readAhead = &pieces;
-    try {
-        pass([&] { return pieces.next(); });
-    } catch (...) {
-        m_readAhead = nullptr;
-        throw;
-    }
-    m_readAhead = nullptr;
+    pass([&] { return pieces.next(); });
 }
 
 Text EncryptedFileDecryption::decodeForDisplay(const Text& keyword, const EncryptedFileDecryptor::Progress& progress,
@@ -53,6 +46,5 @@ void EncryptedFileDecryption::save(const QString& path, const TickOperation& tic
 }
 
 qint64 EncryptedFileDecryption::heldBytes() const {
-    return m_shown.capacity() + (m_decryptor ? m_decryptor->heldBytes() : 0) + (m_source ? m_source->heldBytes() : 0) +
-           (m_readAhead ? m_readAhead->heldBytes() : 0);
+    return m_shown.capacity() + (m_decryptor ? m_decryptor->heldBytes() : 0) + (m_source ? m_source->heldBytes() : 0);
 }

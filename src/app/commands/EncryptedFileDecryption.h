@@ -9,8 +9,6 @@
 #include <functional>
 #include <optional>
 
-class ReadAhead;
-
 // The window's decryption of an encrypted file, holding neither the list nor the text: the core's
 // EncryptedFileSource and EncryptedFileDecryptor with the list read ahead on a worker thread (ReadAhead) while the
 // window's thread decodes. scan() checks the signature and measures the list; decodeForDisplay() decodes it for
@@ -40,8 +38,8 @@ public:
     void save(const QString& path, const TickOperation& tick = {});
 
     // Bytes held of the list and the text at the moment: the text kept for display, a piece of decoded text, the
-    // reader's buffers and the pieces read ahead. Bounded whatever the file's size (but for a held list). Asked
-    // on the window's thread, from a tick.
+    // reader's buffers and the pieces read ahead (the source's). Bounded whatever the file's size (but for a held
+    // list). Asked on the window's thread, from a tick.
     qint64 heldBytes() const;
 
 private:
@@ -52,5 +50,4 @@ private:
     std::optional<EncryptedFileSource> m_source;
     std::optional<EncryptedFileDecryptor> m_decryptor;
     Text m_shown;
-    const ReadAhead* m_readAhead = nullptr; // during a pass
 };

@@ -72,11 +72,3 @@ Text ReadAhead::next() {
         }
     }
 }
-
-qint64 ReadAhead::heldBytes() const {
-    std::lock_guard lock(m_mutex);
-    qint64 held = 0;
-    for (const Text& piece : m_ready)
-        held += piece.capacity();
-    return held;
-}

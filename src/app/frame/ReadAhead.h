@@ -29,16 +29,13 @@ public:
     // read before it has been taken.
     Text next();
 
-    // Bytes of the pieces read and not yet taken.
-    qint64 heldBytes() const;
-
 private:
     static constexpr std::size_t Depth = 3;
 
     void work();
 
     std::function<Text()> m_read;
-    mutable std::mutex m_mutex;
+    std::mutex m_mutex;
     std::condition_variable m_changed;
     std::deque<Text> m_ready;
     std::exception_ptr m_failure;
