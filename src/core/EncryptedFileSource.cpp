@@ -3,7 +3,6 @@
 #include "EncryptedFile.h"
 #include "Failure.h"
 #include "FileOpening.h"
-#include "LargeBuffer.h"
 
 #include <algorithm>
 #include <cstring>
@@ -24,7 +23,7 @@ EncryptedFileSource::EncryptedFileSource(const QString& path) : m_file(openedFil
     m_passes.emplace(*m_file);
     if (!m_passes->readableAgain()) {
         m_passes.reset();
-        m_fromHeld = true; // once measure() has held the list
+        m_mustHold = true;
     }
 }
 
@@ -50,13 +49,14 @@ bool EncryptedFileSource::measure() {
                 return false;
             m_listSize = *length;
             m_listSizeExact = *length == 0;
+            // As the layout has it, until a pass finds otherwise.
             m_end = EncryptedListEnd{.listSize = *length, .quoted = true, .closingQuoteEndsLine = true};
             return true;
         }
     }
     if (!readSignature())
         return false;
-    if (m_fromHeld) {
+    if (m_mustHold) {
         holdList();
         return true;
     }
@@ -82,6 +82,7 @@ void EncryptedFileSource::holdList() {
     m_held.truncate(length);
     m_passBytes = length;
     endOfList();
+    m_fromHeld = true;
 }
 
 bool EncryptedFileSource::listIsQuoted() const {
@@ -126,14 +127,12 @@ bool EncryptedFileSource::beginRead() {
 }
 
 void EncryptedFileSource::endRead(QByteArrayView piece) {
-    if (!m_fromHeld) {
-        if (m_passes)
-            m_passes->add(piece);
-        qint64 held = m_reader->heldBytes() + m_held.capacity();
-        for (const Text& buffer : m_buffers)
-            held += buffer.capacity();
-        m_heldBytes.store(held, std::memory_order_relaxed);
-    }
+    if (m_passes)
+        m_passes->add(piece);
+    qint64 held = m_reader->heldBytes() + m_held.capacity();
+    for (const Text& buffer : m_buffers)
+        held += buffer.capacity();
+    m_heldBytes.store(held, std::memory_order_relaxed);
     m_passBytes += piece.size();
     if (!piece.isEmpty())
         return;
@@ -171,10 +170,16 @@ Text& EncryptedFileSource::freeBuffer(qint64 size, Text& spare) {
 Text EncryptedFileSource::nextPiece(qint64 maxSize) {
     if (!beginRead())
         return Text();
+    // A small file gets a small room: what is left of it, and what the reader may hold of its own.
+    qint64 room = maxSize;
+    if (m_fromHeld)
+        room = std::min(maxSize, m_held.size() - m_heldAt + 1);
+    else if (!m_device.isSequential())
+        room = std::min(maxSize, std::max<qint64>(0, m_device.bytesAvailable()) + 64 * 1024);
     Text spare;
-    Text& piece = freeBuffer(maxSize, spare);
-    piece.resize(maxSize);
-    piece.truncate(readPiece(piece.data(), maxSize));
+    Text& piece = freeBuffer(room, spare);
+    piece.resize(room);
+    piece.truncate(readPiece(piece.data(), room));
     return piece;
 }
 

@@ -96,6 +96,7 @@ private:
     std::unique_ptr<QFile> m_file; // when opened by name
     QIODevice& m_device;
     std::optional<SourcePasses> m_passes; // a file opened by name that can be read again
+    bool m_mustHold = false;              // a file opened by name that cannot: measure() holds its list
     bool m_fromHeld = false;              // passes hand out m_held instead of reading the file
     std::optional<EncryptedFileReader> m_reader;
     State m_state = State::BeforeSignature;

@@ -10,7 +10,10 @@
 #include <QThread>
 #include <QtTest>
 
+#include <atomic>
 #include <cstdio>
+#include <sys/stat.h>
+#include <thread>
 
 namespace {
 const QString keywordFirst = QStringLiteral("Attention|OK|A keyword must be entered first!");
@@ -69,6 +72,7 @@ private slots:
     void sourceChangedBetweenPasses_data();
     void sourceChangedBetweenPasses();
     void keepsNoMoreThanTheShownText();
+    void hourglassWhileSaving();
 };
 
 void TestDecryptFile::paths_data() {
@@ -287,6 +291,58 @@ void TestDecryptFile::keepsNoMoreThanTheShownText() {
     QVERIFY(mostHeld > DisplayLimit);
     QFile saved(dir.filePath("big.txt"));
     QCOMPARE(saved.size(), characters + 2);
+}
+
+// After the save dialog the list is read and decoded once more into the file, which takes a while: the hourglass
+// shows until the file is saved, the normal pointer with the message. The file is a named pipe whose reader comes
+// late, so that the save waits for it and the window is painted (and the pointer looked at) meanwhile.
+void TestDecryptFile::hourglassWhileSaving() {
+    WindowFixture rig;
+    QVERIFY(rig.dir.isValid());
+    rig.prepareFileRun("in.kr5", hiWithK, "k", {"ok"}, {"in.kr5", "out.pipe"});
+    const QByteArray pipe = QFile::encodeName(rig.path("out.pipe"));
+    QCOMPARE(::mkfifo(pipe.constData(), 0600), 0);
+
+    QList<int> pointersWhileSaving;
+    int pointerAtSaved = -1;
+    QTimer sampler;
+    sampler.setInterval(5);
+    QObject::connect(&sampler, &QTimer::timeout, [&] { pointersWhileSaving.append(rig.context.mousePointer()); });
+    rig.dialogs.onShow([&](const DialogRequest& request) {
+        if (request.kind == DialogRequest::Save)
+            sampler.start(); // fires once the dialog has closed, while the command waits for the pipe's reader
+    });
+    rig.messages.onShow([&](const FakeMessageBoxService::Call& call) {
+        if (call.prompt == QLatin1String("The file has been saved!")) {
+            sampler.stop();
+            pointerAtSaved = rig.context.mousePointer();
+        }
+    });
+    std::atomic<bool> received = false;
+    QByteArray saved;
+    std::thread reader([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        QFile file(QFile::decodeName(pipe));
+        if (file.open(QIODevice::ReadOnly))
+            saved = file.readAll();
+        received = true;
+    });
+
+    DecryptFileCommand(rig.context).run();
+    if (!received) {
+        // The command never wrote to the pipe: give the reader its end instead of waiting for it forever.
+        QFile writer(QFile::decodeName(pipe));
+        if (writer.open(QIODevice::WriteOnly))
+            writer.close();
+    }
+    reader.join();
+
+    QCOMPARE(rig.messageLog(), (QStringList{Prompt::decryptQuestion, Prompt::finishedDecryption, Prompt::saved}));
+    QCOMPARE(saved, QByteArray("Hi\r\n\r\n"));
+    QVERIFY(!pointersWhileSaving.isEmpty());
+    QCOMPARE(pointersWhileSaving, QList<int>(pointersWhileSaving.size(), Hourglass));
+    QCOMPARE(pointerAtSaved, Default);
+    QCOMPARE(rig.form.context().mousePointer(), Default);
 }
 
 QTEST_MAIN(TestDecryptFile)
