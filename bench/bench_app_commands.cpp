@@ -10,10 +10,12 @@
 
 #include "ActivityCounter.h"
 #include "Cipher.h"
+#include "CommandContext.h"
 #include "CommonDialog.h"
 #include "DecryptFileCommand.h"
 #include "EncryptTextFileCommand.h"
-#include "EncryptedFileDecryption.h"
+#include "EncryptedFileDecryptor.h"
+#include "EncryptedFileSource.h"
 #include "EncryptedListSaving.h"
 #include "FakeDialogService.h"
 #include "FakeMessageBoxService.h"
@@ -22,6 +24,7 @@
 #include "MainWindowContext.h"
 #include "TextFile.h"
 #include "TextFileEncryption.h"
+#include "TextFileWriter.h"
 
 #include <QApplication>
 #include <QDir>
@@ -90,16 +93,22 @@ void engineEncryptFile(const QString& input, const QString& output, ActivityCoun
 }
 
 void engineDecryptFile(const QString& input, const QString& output, ActivityCounter& counter) {
-    EncryptedFileDecryption file(input);
-    if (!file.scan())
+    EncryptedFileSource source(input);
+    if (!source.measure())
         qFatal("%s is not an encrypted file", qPrintable(input));
-    std::optional<Text> text;
-    while (!text) {
-        counter.reset();
-        const StretchedKeyword keyword = StretchKeyword(Keyword, file.listSize(), counter.tenthTicks());
-        text = file.decode(keyword, counter.tenthTicks());
-    }
-    SaveTextFile(output, *text);
+    counter.reset();
+    EncryptedFileDecryptor decryptor(Keyword);
+    Text shown;
+    decryptor.stretchAndDecode(source,
+                               [&](QByteArrayView text) {
+                                   if (shown.size() < DisplayLimit)
+                                       shown.append(text.first(std::min(text.size(), DisplayLimit - shown.size())));
+                               },
+                               {.tick = counter.tenthTicks(), .restart = [&] { counter.reset(); }});
+    source.startPass();
+    TextFileWriter writer(output);
+    decryptor.decode(source, [&](QByteArrayView text) { writer.write(text); });
+    writer.commit();
 }
 
 // Lines of common words of up to about 72 characters, each ended by CR LF; the same bytes on every machine.

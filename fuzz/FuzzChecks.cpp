@@ -7,7 +7,9 @@
 #include "CutShort.h"
 #include "EncryptedFile.h"
 #include "EncryptedFileBytes.h"
+#include "EncryptedFileDecryptor.h"
 #include "EncryptedFileReader.h"
+#include "EncryptedFileSource.h"
 #include "EncryptedFileWriter.h"
 #include "Failure.h"
 #include "InvariantBroken.h"
@@ -277,6 +279,42 @@ void checkNumbersOnly(const Text& list, const Text& keyword, PieceLengths& piece
             "reading numbers without a keyword counts otherwise than decoding");
 }
 
+// The window's passes over an encrypted file: measured (from its layout where it can be), decoded for the bar,
+// then decoded again for the file, in pieces of `pieceSize`. Both give what the whole list gives, and the bar ends
+// where stretching over the true list and decoding it leave it, however wrong the length from the layout was.
+void checkStreamPasses(const QString& input, const Text& list, const std::optional<Text>& expected, qint64 pieceSize) {
+    EncryptedFileSource source(input);
+    require(source.measure(), "the stream finds no signature where the reader found one");
+    require(source.listSize() == list.size() || (!source.listSizeExact() && source.listSize() > list.size()),
+            "the stream measured the list wrong");
+    require(source.listHoldsQuote() == list.contains('"'), "the stream is wrong about a quote in the list");
+    qint64 stretchTicks = 0;
+    StretchKeyword(fixedKeyword(), list.size(), [&](qint64 count) { stretchTicks += count; });
+    EncryptedFileDecryptor decryptor(fixedKeyword());
+    for (int pass = 1; pass <= 2; ++pass) {
+        source.startPass();
+        TickSum ticks;
+        const EncryptedFileDecryptor::Progress progress{ticks.operation(), [&] { ticks.total = 0; }};
+        const auto pieces = [&] { return source.nextPiece(pieceSize); };
+        Text text;
+        const auto sink = [&](QByteArrayView piece) { text.append(piece); };
+        bool failed = false;
+        try {
+            if (pass == 1)
+                decryptor.stretchAndDecode(source, sink, progress, pieces);
+            else
+                decryptor.decode(source, sink, progress.tick, pieces);
+        } catch (const Failure&) {
+            failed = true;
+        }
+        require(failed == !expected, "the stream decodes otherwise than the whole list");
+        require(failed || text == *expected, "the stream's text differs from the whole list's");
+        const qint64 decoded = failed ? decryptor.decoder().failedAt() + 1 : list.size();
+        require(ticks.total == (pass == 1 ? stretchTicks : 0) + decoded, "the stream ticked otherwise");
+        require(source.listSize() == list.size() && source.listSizeExact(), "the stream missed the list's length");
+    }
+}
+
 } // namespace
 
 namespace FuzzChecks {
@@ -313,6 +351,7 @@ void encryptedFile(const uint8_t* data, size_t size) {
     checkStretch(keyword, fixedKeyword(), list->size(), stretchTicks.total);
 
     const std::optional<Text> expected = plainDecode(*list, fixedKeyword());
+    checkStreamPasses(input, *list, expected, 1 + qint64(size % 7));
     TickSum decodeTicks;
     Text decoded;
     try {

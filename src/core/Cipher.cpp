@@ -1,7 +1,7 @@
 #include "Cipher.h"
 
-#include "CipherDecoder.h"
 #include "CipherEncoder.h"
+#include "EncryptedFileDecryptor.h"
 #include "Failure.h"
 #include "LargeBuffer.h"
 
@@ -52,29 +52,15 @@ Text EncodeText(const Text& text, const StretchedKeyword& keyword, const TickOpe
     return result;
 }
 
-// The whole list as one run of the chunked decoder, cut into tick blocks.
+// The whole list as one pass of the decryptor.
 Text DecodeText(const Text& cipherList, const StretchedKeyword& keyword, const TickOperation& tick) {
     const qint64 size = cipherList.size();
     // Callers stretch the keyword over the whole list; a shorter one is a mistake, refused as EncodeText does.
     if (keyword.length() < size)
         throw Failure("keyword shorter than the cipher list");
-    CipherDecoder decoder(keyword.keyword());
+    EncryptedFileDecryptor decryptor(keyword.keyword());
     Text result = LargeBuffer::uninitialized(size / 4 + 64);
     result.resize(0); // keeps the room
-    qint64 ticked = 0;
-    try {
-        for (qint64 blockStart = 0; blockStart < size; blockStart += TickBlock) {
-            const qint64 blockLength = std::min(size - blockStart, TickBlock);
-            decoder.decode(cipherList.constData() + blockStart, blockLength, result);
-            ticked += blockLength;
-            if (tick)
-                tick(blockLength);
-        }
-    } catch (const Failure&) {
-        // The characters up to the failing comma were ticked before the failure, as in a step-by-step run.
-        if (tick && decoder.failedAt() + 1 > ticked)
-            tick(decoder.failedAt() + 1 - ticked);
-        throw;
-    }
+    decryptor.decodeList(cipherList, result, tick);
     return result;
 }

@@ -3,6 +3,7 @@
 #include "Text.h"
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QString>
 #include <optional>
 
@@ -14,6 +15,14 @@ extern const char* const SignatureLine;
 QByteArray EncryptedFileOpening();
 inline constexpr const char* EncryptedFileClosing = "\"\r\n";
 
+// The length of the cipher list of a file laid out as the writers leave it (EncryptedFileOpening, the list,
+// EncryptedFileClosing), found from the device's size without reading the list; nothing for a device that cannot
+// seek or a file laid out otherwise. Only a double quote inside the list, which no file of the tool's holds,
+// would end the list earlier: the length is then too large, and exact only when it is 0 (a list whose first byte
+// is a quote is empty, and is found so here). The device is read from its start and left there. Throws Failure
+// when it cannot be read.
+std::optional<qint64> listLengthFromLayout(QIODevice& device);
+
 // ReadEncryptedFile's answer for a file that does not start with the signature.
 inline constexpr std::nullopt_t NotEncrypted = std::nullopt;
 
@@ -22,7 +31,7 @@ inline constexpr std::nullopt_t NotEncrypted = std::nullopt;
 // whole; the commands encode as they write instead.
 void WriteEncryptedFile(const QString& path, const Text& cipherList);
 
-// Returns the cipher list, or NotEncrypted when the first field is not the signature: EncryptedFileReader run
-// to the end of the list, with its field rules. Throws Failure when the file cannot be read or ends before the
-// cipher list (PastTheEnd), or inside the quoted list (CutShort).
+// Returns the cipher list, or NotEncrypted when the first field is not the signature: one pass of an
+// EncryptedFileSource to the end of the list, with the reader's field rules. Throws Failure when the file cannot be
+// read or ends before the cipher list (PastTheEnd), or inside the quoted list (CutShort).
 std::optional<Text> ReadEncryptedFile(const QString& path);

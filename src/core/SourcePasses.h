@@ -12,7 +12,9 @@
 // cannot swap what is read; a write, a truncation or an append shows in the file's identity (size and times) or,
 // failing that, in the checksum of the bytes each pass read. A file replaced under its name counts as changed
 // too (losing its name changes the open file's inode time): what the user chose is no longer what was read. A
-// pass that finds the file changed throws Failure, before its result is committed.
+// file whose name was only taken away (removed or moved, no other file under it) is not: what stays open is
+// still what the user chose, unchanged. A pass that finds the file changed throws Failure, before its result is
+// committed.
 //
 //     SourcePasses passes(file);           // file open; its identity is taken now
 //     passes.startPass();  read, passes.add(bytes)...;  passes.endPass();   // first pass: remembered
@@ -34,6 +36,8 @@ public:
     void endPass();
     // Throws Failure when the file's identity is no longer the one taken at the start.
     void checkUnchanged() const;
+    // Throws the Failure of a changed file, for a reader that finds by itself that the file is not what it was.
+    [[noreturn]] void failChanged() const;
 
 private:
     const QFile& m_file;

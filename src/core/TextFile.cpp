@@ -1,7 +1,7 @@
 #include "TextFile.h"
 
-#include "AtomicFileWriter.h"
 #include "TextFileReader.h"
+#include "TextFileWriter.h"
 
 Text LoadTextFile(const QString& path, const TickOperation& tick) {
     TextFileReader reader(path, TextFileReader::HoldWholeText);
@@ -10,8 +10,7 @@ Text LoadTextFile(const QString& path, const TickOperation& tick) {
 }
 
 void SaveTextFile(const QString& path, const Text& text) {
-    AtomicFileWriter writer(QFile::encodeName(path));
+    TextFileWriter writer(path);
     writer.write(text);
-    writer.write(SavedTextEnding);
     writer.commit();
 }

@@ -13,5 +13,5 @@ Text LoadTextFile(const QString& path, const TickOperation& tick);
 // What a saved text file ends with after its text; kr5 ends a decrypted text with it too.
 inline constexpr char SavedTextEnding[] = "\r\n";
 
-// Writes the text followed by SavedTextEnding, atomically. Throws Failure.
+// Writes the text followed by SavedTextEnding, atomically: TextFileWriter with the whole text. Throws Failure.
 void SaveTextFile(const QString& path, const Text& text);

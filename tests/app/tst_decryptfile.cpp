@@ -1,12 +1,19 @@
 #include "BusyPointer.h"
 #include "DecryptFileCommand.h"
 #include "EncryptedFile.h"
+#include "EncryptedFileDecryption.h"
 #include "WindowFixture.h"
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QThread>
 #include <QtTest>
+
+#include <atomic>
+#include <cstdio>
+#include <sys/stat.h>
+#include <thread>
 
 namespace {
 const QString keywordFirst = QStringLiteral("Attention|OK|A keyword must be entered first!");
@@ -62,6 +69,10 @@ class TestDecryptFile : public QObject {
 private slots:
     void paths_data();
     void paths();
+    void sourceChangedBetweenPasses_data();
+    void sourceChangedBetweenPasses();
+    void keepsNoMoreThanTheShownText();
+    void hourglassWhileSaving();
 };
 
 void TestDecryptFile::paths_data() {
@@ -171,6 +182,167 @@ void TestDecryptFile::paths() {
     } else {
         QCOMPARE(rig.read("out.txt"), run.saved);
     }
+}
+
+void TestDecryptFile::sourceChangedBetweenPasses_data() {
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("moment");
+
+    const QList<std::pair<const char*, const char*>> moments = {{"question", "between the question and OK"},
+                                                                {"finished", "while Finished decryption! is shown"},
+                                                                {"save dialog", "in the save dialog"}};
+    for (const auto& [moment, when] : moments) {
+        for (const char* change : {"truncated", "appended to", "edited in place", "replaced by rename",
+                                   "copied over, same size", "copied over, shorter"})
+            QTest::addRow("%s %s", change, when) << QString::fromLatin1(change) << QString::fromLatin1(moment);
+    }
+}
+
+// The chosen file changes after it was measured: between the question and OK, while "Finished decryption!" is
+// shown, or while the save dialog is open. Whatever the change, even one that leaves a list no longer than the
+// first (cp of another file over it), nothing is saved and the command ends silently.
+void TestDecryptFile::sourceChangedBetweenPasses() {
+    QFETCH(QString, change);
+    QFETCH(QString, moment);
+
+    // Over a megabyte of list, so that it is read in several pieces; b's list decodes to other characters.
+    const QByteArray a = encryptedFile(QByteArray("517,").repeated(300000));
+    const QByteArray b = encryptedFile(QByteArray("518,").repeated(change.endsWith("shorter") ? 1000 : 300000));
+    WindowFixture rig;
+    QVERIFY(rig.dir.isValid());
+    rig.prepareFileRun("a.kr5", a, "a", {"ok"}, {"a.kr5", "out.txt"});
+    rig.write("b.kr5", b);
+
+    bool changed = false;
+    const auto changeFile = [&] {
+        changed = true;
+        QThread::msleep(20); // times have a coarse grain on some file systems; a change must show all the same
+        const QByteArray path = QFile::encodeName(rig.path("a.kr5"));
+        if (change == "replaced by rename") {
+            QCOMPARE(std::rename(QFile::encodeName(rig.path("b.kr5")).constData(), path.constData()), 0);
+        } else if (change.startsWith("copied over")) {
+            rig.write("a.kr5", b); // truncated and written in place, as cp does
+        } else {
+            QFile file(rig.path("a.kr5"));
+            QVERIFY(file.open(change == "appended to" ? QIODevice::Append : QIODevice::ReadWrite));
+            if (change == "truncated")
+                QVERIFY(file.resize(a.size() / 2));
+            else if (change == "appended to")
+                QCOMPARE(file.write("\r\n"), 2);
+            else
+                QVERIFY(file.seek(a.size() / 2) && file.write("9") == 1);
+        }
+    };
+    rig.messages.onShow([&](const FakeMessageBoxService::Call& call) {
+        if ((moment == "question" && call.prompt.startsWith("Click OK to begin decryption")) ||
+            (moment == "finished" && call.prompt == QLatin1String("Finished decryption!")))
+            changeFile();
+    });
+    rig.dialogs.onShow([&](const DialogRequest& request) {
+        if (moment == "save dialog" && request.kind == DialogRequest::Save)
+            changeFile();
+    });
+
+    DecryptFileCommand(rig.context).run();
+
+    QVERIFY(changed);
+    QVERIFY(!rig.exists("out.txt"));
+    QCOMPARE(rig.form.context().mousePointer(), Default);
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
+    if (moment == "question") {
+        QCOMPARE(rig.messageLog(), QStringList{Prompt::decryptQuestion});
+        QCOMPARE(rig.form.context().text(), QByteArray());
+    } else {
+        QCOMPARE(rig.messageLog(), (QStringList{Prompt::decryptQuestion, Prompt::finishedDecryption}));
+        QVERIFY(rig.form.context().text() == QByteArray(DisplayLimit, 'x'));
+        QCOMPARE(rig.bar(), 0);
+    }
+    QCOMPARE(QDir(rig.dir.path()).entryList(QDir::Files | QDir::Hidden).size(), change == "replaced by rename" ? 1 : 2);
+}
+
+// Neither the list nor the text is held: what the decryption keeps, sampled at every tick of both passes, stays
+// within the characters shown and a few pieces, for a text hundreds of times longer than that.
+void TestDecryptFile::keepsNoMoreThanTheShownText() {
+    constexpr qint64 characters = qint64(16) << 20;
+    constexpr qint64 bound = DisplayLimit + (qint64(8) << 20);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("big.kr5");
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        const QByteArray list = QByteArray("517,").repeated(characters);
+        QCOMPARE(file.write(encryptedFile(list)), list.size() + encryptedFile("").size());
+    }
+
+    EncryptedFileDecryption decryption(path);
+    QVERIFY(decryption.scan());
+    qint64 mostHeld = 0;
+    qint64 samples = 0;
+    const TickOperation sample = [&](qint64) {
+        mostHeld = std::max(mostHeld, decryption.heldBytes());
+        ++samples;
+    };
+    const Text shown = decryption.decodeForDisplay("a", {.tick = sample, .restart = {}}, DisplayLimit);
+    QVERIFY(shown == QByteArray(DisplayLimit, 'x'));
+    decryption.save(dir.filePath("big.txt"), sample);
+
+    QVERIFY(samples > 2 * characters * 4 / (64 * 1024) - 10);
+    QVERIFY2(mostHeld <= bound, QByteArray::number(mostHeld).constData());
+    QVERIFY(mostHeld > DisplayLimit);
+    QFile saved(dir.filePath("big.txt"));
+    QCOMPARE(saved.size(), characters + 2);
+}
+
+// After the save dialog the list is read and decoded once more into the file, which takes a while: the hourglass
+// shows until the file is saved, the normal pointer with the message. The file is a named pipe whose reader comes
+// late, so that the save waits for it and the window is painted (and the pointer looked at) meanwhile.
+void TestDecryptFile::hourglassWhileSaving() {
+    WindowFixture rig;
+    QVERIFY(rig.dir.isValid());
+    rig.prepareFileRun("in.kr5", hiWithK, "k", {"ok"}, {"in.kr5", "out.pipe"});
+    const QByteArray pipe = QFile::encodeName(rig.path("out.pipe"));
+    QCOMPARE(::mkfifo(pipe.constData(), 0600), 0);
+
+    QList<int> pointersWhileSaving;
+    int pointerAtSaved = -1;
+    QTimer sampler;
+    sampler.setInterval(5);
+    QObject::connect(&sampler, &QTimer::timeout, [&] { pointersWhileSaving.append(rig.context.mousePointer()); });
+    rig.dialogs.onShow([&](const DialogRequest& request) {
+        if (request.kind == DialogRequest::Save)
+            sampler.start(); // fires once the dialog has closed, while the command waits for the pipe's reader
+    });
+    rig.messages.onShow([&](const FakeMessageBoxService::Call& call) {
+        if (call.prompt == QLatin1String("The file has been saved!")) {
+            sampler.stop();
+            pointerAtSaved = rig.context.mousePointer();
+        }
+    });
+    std::atomic<bool> received = false;
+    QByteArray saved;
+    std::thread reader([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        QFile file(QFile::decodeName(pipe));
+        if (file.open(QIODevice::ReadOnly))
+            saved = file.readAll();
+        received = true;
+    });
+
+    DecryptFileCommand(rig.context).run();
+    if (!received) {
+        // The command never wrote to the pipe: give the reader its end instead of waiting for it forever.
+        QFile writer(QFile::decodeName(pipe));
+        if (writer.open(QIODevice::WriteOnly))
+            writer.close();
+    }
+    reader.join();
+
+    QCOMPARE(rig.messageLog(), (QStringList{Prompt::decryptQuestion, Prompt::finishedDecryption, Prompt::saved}));
+    QCOMPARE(saved, QByteArray("Hi\r\n\r\n"));
+    QVERIFY(!pointersWhileSaving.isEmpty());
+    QCOMPARE(pointersWhileSaving, QList<int>(pointersWhileSaving.size(), Hourglass));
+    QCOMPARE(pointerAtSaved, Default);
+    QCOMPARE(rig.form.context().mousePointer(), Default);
 }
 
 QTEST_MAIN(TestDecryptFile)

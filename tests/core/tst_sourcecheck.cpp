@@ -144,6 +144,10 @@ private slots:
         QTest::newRow("appended to") << "append" << false;
         QTest::newRow("truncated") << "truncate" << false;
         QTest::newRow("replaced by rename") << "rename" << false; // the name no longer leads to what was read
+        // Nothing else has the name: what stays open is still what the user chose, unchanged.
+        QTest::newRow("removed") << "remove" << true;
+        QTest::newRow("moved to another name") << "move" << true;
+        QTest::newRow("removed, another file under its name") << "remove and create" << false;
     }
     void passesFindTheSameBytes() {
         QFETCH(QString, change);
@@ -169,7 +173,16 @@ private slots:
         };
         readPass(1000);
         QTest::qWait(20);
-        if (change != "none") {
+        if (change.startsWith("remove")) {
+            QVERIFY(QFile::remove(path));
+            if (change == "remove and create") {
+                QFile other(path);
+                QVERIFY(other.open(QIODevice::WriteOnly));
+                other.write(bytes);
+            }
+        } else if (change == "move") {
+            QVERIFY(QFile::rename(path, folder.filePath("moved.txt")));
+        } else if (change != "none") {
             QFile other(change == "rename" ? folder.filePath("other.txt") : path);
             QVERIFY(other.open(change == "append" ? QIODevice::Append : QIODevice::ReadWrite));
             if (change == "edit")

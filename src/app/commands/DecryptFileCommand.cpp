@@ -2,7 +2,6 @@
 
 #include "ActivityCounter.h"
 #include "BusyPointer.h"
-#include "Cipher.h"
 #include "CommandContext.h"
 #include "EncryptedFileDecryption.h"
 #include "FailureTrap.h"
@@ -10,9 +9,6 @@
 #include "MessagePrompt.h"
 #include "PaintedWait.h"
 #include "Prompts.h"
-#include "TextFile.h"
-
-#include <optional>
 
 void DecryptFileCommand::run() {
     MessageBoxService& messageBox = m_context.messageBox();
@@ -36,10 +32,11 @@ void DecryptFileCommand::run() {
         trap.arm();
         const QString source = FileChoice::open(dialog, FileChoice::AnyEncrypted);
         // The list is checked and measured before anything changes on screen: a file that cannot be read, or ends
-        // before or inside its list, stops the command silently with the text box as it was.
-        std::optional<EncryptedFileDecryption> file(source);
+        // before or inside its list, stops the command silently with the text box as it was. From here on the file
+        // stays open, and every later reading must find it as it was measured.
+        EncryptedFileDecryption file(source);
         bool encrypted = false;
-        PaintedWait::run([&] { encrypted = file->scan(); });
+        PaintedWait::run([&] { encrypted = file.scan(); });
         if (!encrypted) {
             MessagePrompt::tell(messageBox, Prompts::notEncryptedFile, MessagePrompt::AttentionMark);
             return;
@@ -51,7 +48,7 @@ void DecryptFileCommand::run() {
         const Text keyword = m_context.keyword();
         if (!MessagePrompt::confirm(messageBox, Prompts::beginDecryption, MessagePrompt::AttentionMark))
             return;
-        if (file->listHoldsQuote()) {
+        if (file.listHoldsQuote()) {
             refuse(Prompts::quoteInEncryptedText);
             return;
         }
@@ -59,25 +56,19 @@ void DecryptFileCommand::run() {
             refuse(Prompts::quoteInKeyword);
             return;
         }
-        if (file->listSize() == 0) {
+        if (file.listSize() == 0) {
             refuse(Prompts::fileToDecrypt);
             return;
         }
-        // The counter is not reset between stretching and decoding: the bar carries on from where it was.
+        // Stretching and decoding tick on without a reset in between: the bar carries on from where it was. Only
+        // what the text box shows is kept; the whole text is decoded again into the file after the save dialog.
+        // Text1 is still empty from before the question: emptying it once more after stretching would change nothing.
         decoding = true;
-        std::optional<Text> decoded;
-        while (!decoded) {
-            const StretchedKeyword stretched = StretchKeyword(keyword, file->listSize(), activity.tenthTicks());
-            m_context.setText(Text());
-            decoded = file->decode(stretched, activity.tenthTicks());
-            // Once more with the list's true length, which only a hand-made file can make necessary; the bar
-            // starts again from where the question left it.
-            if (!decoded)
-                activity.reset();
-        }
-        file.reset();
+        const Text shown = file.decodeForDisplay(
+            keyword, {.tick = activity.tenthTicks(), .restart = [&] { activity.reset(); }}, DisplayLimit);
         decoding = false;
-        m_context.setText(decoded->left(DisplayLimit));
+        m_context.setText(shown);
+        // The normal pointer while the message is read, and deliberately again after it (below).
         m_context.setMousePointer(BusyPointer::Default);
         activity.flush();
         MessagePrompt::tell(messageBox, Prompts::finishedDecryption, MessagePrompt::AttentionMark);
@@ -88,12 +79,17 @@ void DecryptFileCommand::run() {
 
         trap.arm();
         const QString target = FileChoice::save(dialog, FileChoice::TextFiles);
-        PaintedWait::run([&] { SaveTextFile(target, *decoded); });
+        // The dialog has closed and the list is read and decoded once more into the file: that takes a while, and
+        // the pointer says so until the file is saved.
+        m_context.setMousePointer(BusyPointer::Hourglass);
+        file.save(target);
+        m_context.setMousePointer(BusyPointer::Default);
         MessagePrompt::tell(messageBox, Prompts::saved, MessagePrompt::AttentionMark);
     };
 
     // Every file the command opens closes with the object that opened it, so the end steps and the clean-up both come
-    // down to the pointer; the bar keeps its value.
+    // down to the pointer; the bar keeps its value. Both set the default pointer although most ways there have set
+    // it already: deliberately, so that no way out of the command leaves the hourglass.
     const bool finished = trap.run(steps, [&] {
         if (decoding)
             activity.flush();

@@ -45,6 +45,11 @@ void ReadAhead::work() {
 }
 
 Text ReadAhead::next() {
+    // A caller whose work on a piece takes longer than reading the next one never waits: it paints all the same.
+    if (const auto now = std::chrono::steady_clock::now(); now - m_painted >= PaintedWait::PaintInterval) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        m_painted = now;
+    }
     std::unique_lock lock(m_mutex);
     for (;;) {
         if (!m_ready.empty()) {
@@ -61,6 +66,7 @@ Text ReadAhead::next() {
         if (!m_changed.wait_for(lock, PaintedWait::PaintInterval, [this] { return !m_ready.empty() || m_ended; })) {
             lock.unlock();
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            m_painted = std::chrono::steady_clock::now();
             lock.lock();
         }
     }

@@ -2,6 +2,7 @@
 
 #include "Text.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -11,8 +12,9 @@
 
 // Reads the next pieces of a file on a worker thread while the calling user-interface thread works on the piece
 // before, so that reading and that work overlap instead of taking turns. Whenever the caller has to wait for a
-// piece, the windows are kept painted (user input kept out). At most three pieces are read that the caller has not
-// yet asked for, however slow it is: what the reader holds does not grow with the file.
+// piece, and at least every paint interval when it never has to, the windows are kept painted (user input kept
+// out). At most three pieces are read that the caller has not yet asked for, however slow it is: what the reader
+// holds does not grow with the file.
 class ReadAhead {
 public:
     // `read` gives the next piece, an empty one at the end; it runs on the worker thread and must not touch
@@ -40,5 +42,6 @@ private:
     std::exception_ptr m_failure;
     bool m_ended = false;    // the worker has handed over its last piece or its failure
     bool m_stopping = false; // the caller wants no more pieces
-    std::jthread m_worker;   // last: started once everything above is in place, joined before it goes
+    std::chrono::steady_clock::time_point m_painted = std::chrono::steady_clock::now(); // caller's thread only
+    std::jthread m_worker; // last: started once everything above is in place, joined before it goes
 };

@@ -1,0 +1,119 @@
+#include "EncryptedFileDecryptor.h"
+
+#include "Cipher.h"
+#include "EncryptedFileSource.h"
+#include "Failure.h"
+
+#include <algorithm>
+
+namespace {
+
+// Ticks are handed to the caller in blocks of this many bytes of list, so ticking costs nothing per character.
+constexpr qint64 TickBlock = 64 * 1024;
+
+} // namespace
+
+EncryptedFileDecryptor::EncryptedFileDecryptor(const Text& keyword) : m_keyword(keyword) {
+    startPass();
+}
+
+EncryptedFileDecryptor EncryptedFileDecryptor::numbersOnly() {
+    EncryptedFileDecryptor decryptor(Text(1, '\0'));
+    decryptor.m_numbersOnly = true;
+    decryptor.startPass();
+    return decryptor;
+}
+
+void EncryptedFileDecryptor::startPass() {
+    if (m_numbersOnly)
+        m_decoder = CipherDecoder::numbersOnly();
+    else
+        m_decoder.emplace(m_keyword);
+    m_ticked = 0;
+}
+
+void EncryptedFileDecryptor::decodePiece(QByteArrayView piece, Text& out, const TickOperation& tick) {
+    for (qint64 at = 0; at < piece.size(); at += TickBlock) {
+        const qint64 length = std::min(piece.size() - at, TickBlock);
+        try {
+            m_decoder->decode(piece.data() + at, length, out);
+        } catch (const Failure&) {
+            // The characters up to the failing comma were ticked before the failure, as in a step-by-step run.
+            const qint64 reached = m_decoder->failedAt() + 1;
+            if (tick && reached > m_ticked)
+                tick(reached - m_ticked);
+            m_ticked = std::max(m_ticked, reached);
+            throw;
+        }
+        m_ticked += length;
+        if (tick)
+            tick(length);
+    }
+}
+
+void EncryptedFileDecryptor::decodeList(QByteArrayView list, Text& out, const TickOperation& tick) {
+    startPass();
+    decodePiece(list, out, tick);
+}
+
+EncryptedListEnd EncryptedFileDecryptor::decode(EncryptedFileSource& source, const TextSink& sink,
+                                                const TickOperation& tick, const PieceSource& pieces) {
+    startPass();
+    const auto next = [&] { return pieces ? pieces() : source.nextPiece(); };
+    const auto handOn = [&] {
+        if (sink && !m_text.isEmpty())
+            sink(m_text);
+    };
+    for (;;) {
+        m_piece = next();
+        if (m_piece.isEmpty()) {
+            m_piece = Text();
+            break;
+        }
+        m_text.resize(0); // keeps the room
+        try {
+            decodePiece(m_piece, m_text, tick);
+        } catch (const Failure&) {
+            m_piece = Text();
+            handOn();
+            throw;
+        }
+        m_piece = Text();
+        handOn();
+    }
+    EncryptedListEnd end = source.listEnd();
+    end.numbers = m_decoder->numbersRead();
+    end.openNumberBytes = m_decoder->openNumberBytes();
+    return end;
+}
+
+void EncryptedFileDecryptor::tickAgain(const Progress& progress, qint64 listSize, qint64 decodeTicks) const {
+    if (progress.restart)
+        progress.restart();
+    StretchKeyword(m_keyword, listSize, progress.tick);
+    if (progress.tick && decodeTicks > 0)
+        progress.tick(decodeTicks);
+}
+
+EncryptedListEnd EncryptedFileDecryptor::stretchAndDecode(EncryptedFileSource& source, const TextSink& sink,
+                                                          const Progress& progress, const PieceSource& pieces) {
+    const qint64 measured = source.listSize();
+    const bool exact = source.listSizeExact();
+    StretchKeyword(m_keyword, measured, progress.tick);
+    try {
+        const EncryptedListEnd end = decode(source, sink, progress.tick, pieces);
+        if (end.listSize != measured)
+            tickAgain(progress, end.listSize, end.listSize);
+        return end;
+    } catch (const Failure&) {
+        // Only a number that cannot be decoded leaves the rest of the list to be read; a file that cannot be read
+        // leaves the bar where it stands.
+        if (exact || m_decoder->problem() == CipherDecoder::Problem::None)
+            throw;
+        while (!(pieces ? pieces() : source.nextPiece()).isEmpty()) {
+        }
+        if (source.listSize() != measured)
+            tickAgain(progress, source.listSize(), m_decoder->failedAt() + 1);
+        throw;
+    }
+}
