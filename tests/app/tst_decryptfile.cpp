@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <optional>
 #include <sys/stat.h>
 #include <thread>
 
@@ -303,8 +304,8 @@ void TestDecryptFile::hourglassWhileSaving() {
     const QByteArray pipe = QFile::encodeName(rig.path("out.pipe"));
     QCOMPARE(::mkfifo(pipe.constData(), 0600), 0);
 
-    QList<int> pointersWhileSaving;
-    int pointerAtSaved = -1;
+    QList<MousePointer> pointersWhileSaving;
+    std::optional<MousePointer> pointerAtSaved;
     QTimer sampler;
     sampler.setInterval(5);
     QObject::connect(&sampler, &QTimer::timeout, [&] { pointersWhileSaving.append(rig.context.mousePointer()); });
@@ -313,7 +314,7 @@ void TestDecryptFile::hourglassWhileSaving() {
             sampler.start(); // fires once the dialog has closed, while the command waits for the pipe's reader
     });
     rig.messages.onShow([&](const FakeMessageBoxService::Call& call) {
-        if (call.prompt == QLatin1String("The file has been saved!")) {
+        if (call.prompt == Prompts::saved) {
             sampler.stop();
             pointerAtSaved = rig.context.mousePointer();
         }
@@ -340,8 +341,8 @@ void TestDecryptFile::hourglassWhileSaving() {
     QCOMPARE(rig.messageLog(), (QStringList{Prompt::decryptQuestion, Prompt::finishedDecryption, Prompt::saved}));
     QCOMPARE(saved, QByteArray("Hi\r\n\r\n"));
     QVERIFY(!pointersWhileSaving.isEmpty());
-    QCOMPARE(pointersWhileSaving, QList<int>(pointersWhileSaving.size(), Hourglass));
-    QCOMPARE(pointerAtSaved, Default);
+    QCOMPARE(pointersWhileSaving, QList<MousePointer>(pointersWhileSaving.size(), Hourglass));
+    QCOMPARE(pointerAtSaved, std::optional<MousePointer>(Default));
     QCOMPARE(rig.form.context().mousePointer(), Default);
 }
 
