@@ -13,10 +13,10 @@ CommandRunner::CommandRunner(CommandContext& context, std::function<bool(const Q
     : m_context(context), m_isGuardedWindow(std::move(isGuardedWindow)) {}
 
 QString CommandRunner::outOfMemoryPrompt() {
-    return QStringLiteral("This file is too large for this computer's memory: the window holds the whole text of a "
-                          "file it decrypts, a quarter of its encrypted file, and of a text file it cannot read twice "
-                          "(a pipe or a device), as much memory as the file takes.  The kr5 command-line program can "
-                          "encrypt or decrypt it, as it works through a file piece by piece.");
+    return QStringLiteral("This file is too large for this computer's memory: the window reads the files it encrypts "
+                          "and decrypts piece by piece, but holds a file it cannot read twice (a pipe or a device) "
+                          "whole, as much memory as the file takes.  The kr5 command-line program can encrypt or "
+                          "decrypt it, as it works through a file piece by piece without reading it twice.");
 }
 
 QString CommandRunner::couldNotFinishPrompt(const QString& reason) {
