@@ -212,6 +212,14 @@ void AtomicFileWriter::write(QByteArrayView bytes) {
             fail(m_name, "cannot write", ENOSPC);
         done += written;
     }
+    m_written += done;
+    // The disk starts on what is written while more is being made, instead of all of it waiting for the sync in
+    // commit(): a big file then takes little longer than its bytes take to reach the disk. Only a start (no
+    // waiting for it); a failure shows in commit()'s sync.
+    if (!m_special && m_written - m_writebackStart >= WritebackStep) {
+        ::sync_file_range(m_fd, m_writebackStart, m_written - m_writebackStart, SYNC_FILE_RANGE_WRITE);
+        m_writebackStart = m_written;
+    }
 }
 
 void AtomicFileWriter::commit() {

@@ -70,4 +70,8 @@ private:
     bool m_special = false;
     bool m_exists = false;
     int m_mode = 0;
+    // Bytes written, and where the part whose write-back has not been started yet begins.
+    qint64 m_written = 0;
+    qint64 m_writebackStart = 0;
+    static constexpr qint64 WritebackStep = qint64(8) << 20;
 };
