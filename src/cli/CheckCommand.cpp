@@ -1,11 +1,10 @@
 #include "CheckCommand.h"
 
-#include "CipherDecoder.h"
 #include "CliContext.h"
 #include "CliError.h"
 #include "CommandLine.h"
+#include "EncryptedFileDecryptor.h"
 #include "EncryptedInput.h"
-#include "Failure.h"
 #include "InputSource.h"
 #include "ProblemText.h"
 
@@ -26,21 +25,10 @@ int CheckCommand::run(const CommandArguments& arguments, CliContext& context) {
     InputSource source(arguments.positional().first(), context);
     EncryptedInput input(source);
     // The decoder's own rules for a number, without a keyword.
-    CipherDecoder checker = CipherDecoder::numbersOnly();
-    Text unused;
-    for (;;) {
-        const Text piece = input.next();
-        if (piece.isEmpty())
-            break;
-        try {
-            checker.decode(piece.constData(), piece.size(), unused);
-        } catch (const Failure&) {
-            throw input.numberProblem(checker);
-        }
-    }
-    input.finish(checker);
+    EncryptedFileDecryptor checker = EncryptedFileDecryptor::numbersOnly();
+    const EncryptedListEnd end = input.decode(checker, {});
     const QString report = QStringLiteral("%1: a KRELVO5 encrypted file holding %2; its number list is well formed")
-                               .arg(input.name(), quantity(checker.characters(), "character"));
+                               .arg(input.name(), quantity(end.characters, "character"));
     CommandLine::print(context, report + QLatin1Char('\n'));
     return ExitDone;
 }

@@ -1,11 +1,10 @@
 #include "DecryptCommand.h"
 
-#include "CipherDecoder.h"
 #include "CliContext.h"
 #include "CliError.h"
 #include "CommandLine.h"
+#include "EncryptedFileDecryptor.h"
 #include "EncryptedInput.h"
-#include "Failure.h"
 #include "KeywordSource.h"
 #include "OutputSink.h"
 #include "ProgressMeter.h"
@@ -36,25 +35,12 @@ int DecryptCommand::run(const CommandArguments& arguments, CliContext& context) 
     OutputSink& output = setup.output;
     output.open();
 
-    CipherDecoder decoder(keyword);
-    Text text;
+    EncryptedFileDecryptor decryptor(keyword);
     ProgressMeter progress(context.err, setup.showsProgress(), input.size());
-    for (;;) {
-        const Text piece = input.next(); // let go of before the next step, so that its room is used again
-        if (piece.isEmpty())
-            break;
-        text.resize(0);
-        try {
-            decoder.decode(piece.constData(), piece.size(), text);
-        } catch (const Failure&) {
-            output.write(text); // what came before the failing number, as any stream tool writes it
-            throw input.numberProblem(decoder);
-        }
-        output.write(text);
-        progress.update(input.position());
-    }
-    input.finish(decoder);
-    if (decoder.bytesRead() == 0 && !setup.binary)
+    // Written as it is decoded: what came before a failing number too, as any stream tool writes it.
+    const EncryptedListEnd end = input.decode(
+        decryptor, [&](QByteArrayView text) { output.write(text); }, [&](qint64 read) { progress.update(read); });
+    if (end.listSize == 0 && !setup.binary)
         throw CliError(ExitFailed, QStringLiteral("%1: the number list is empty: there is nothing to decrypt "
                                                   "(--binary decrypts it to an empty output)")
                                        .arg(input.name()));

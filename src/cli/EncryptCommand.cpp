@@ -1,10 +1,9 @@
 #include "EncryptCommand.h"
 
-#include "CipherEncoder.h"
 #include "CliContext.h"
 #include "CliError.h"
 #include "CommandLine.h"
-#include "EncryptedFile.h"
+#include "EncryptedFileWriter.h"
 #include "InputSource.h"
 #include "KeywordSource.h"
 #include "LineEndConverter.h"
@@ -36,22 +35,11 @@ int EncryptCommand::run(const CommandArguments& arguments, CliContext& context) 
     const Text keyword = setup.keywordSource.keyword(true);
     output.open();
 
-    CipherEncoder encoder(keyword);
+    // Its opening waits for the first text, so that an empty input in the default mode leaves nothing behind.
+    EncryptedFileWriter writer(keyword, [&](QByteArrayView bytes) { output.write(bytes); });
     LineEndConverter lines;
     Text block(InputSource::StepSize, Qt::Uninitialized);
     Text converted;
-    Text list;
-    bool headerWritten = false;
-    // The header waits for the first text, so that an empty input in the default mode leaves nothing behind.
-    const auto encode = [&](const char* text, qint64 size) {
-        if (!headerWritten) {
-            output.write(EncryptedFileOpening());
-            headerWritten = true;
-        }
-        list.resize(4 * size);
-        encoder.encode(text, size, list.data());
-        output.write(list);
-    };
 
     ProgressMeter progress(context.err, setup.showsProgress(), input.size());
     qint64 done = 0;
@@ -63,11 +51,11 @@ int EncryptCommand::run(const CommandArguments& arguments, CliContext& context) 
         if (got == 0)
             break;
         if (setup.binary) {
-            encode(block.constData(), got);
+            writer.write(QByteArrayView(block.constData(), got));
         } else {
             converted.resize(0);
             lines.convert(block.constData(), got, converted);
-            encode(converted.constData(), converted.size());
+            writer.write(converted);
         }
         done += got;
         progress.update(done);
@@ -80,9 +68,9 @@ int EncryptCommand::run(const CommandArguments& arguments, CliContext& context) 
                                            .arg(input.name()));
         converted.resize(0);
         lines.finish(converted);
+        writer.write(converted);
     }
-    encode(converted.constData(), converted.size());
-    output.write(EncryptedFileClosing);
+    writer.finish();
     output.commit();
     progress.finish();
     return ExitDone;

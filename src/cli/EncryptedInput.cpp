@@ -26,10 +26,10 @@ QString describeByte(int byte) {
 
 } // namespace
 
-EncryptedInput::EncryptedInput(InputSource& source) : m_source(source), m_reader(source.device()) {
+EncryptedInput::EncryptedInput(InputSource& input) : m_input(input), m_source(input.device()) {
     bool encrypted = false;
     try {
-        encrypted = m_reader.readSignature();
+        encrypted = m_source.readSignature();
     } catch (const PastTheEnd&) {
         // Nothing but blanks, or nothing at all: no signature to compare.
     } catch (const CutShort&) {
@@ -46,10 +46,10 @@ void EncryptedInput::fail(const QString& problem) const {
     throw CliError(ExitFailed, QStringLiteral("%1: %2").arg(name(), problem));
 }
 
-Text EncryptedInput::next() {
+Text EncryptedInput::nextStep() {
     Text piece;
     try {
-        piece = m_reader.readList(InputSource::StepSize);
+        piece = m_source.nextPiece(InputSource::StepSize);
     } catch (const PastTheEnd&) {
         fail(QStringLiteral("ends before its number list"));
     } catch (const CutShort&) {
@@ -57,30 +57,51 @@ Text EncryptedInput::next() {
     } catch (const Failure& failure) {
         fail(QString::fromStdString(failure.what()));
     }
-    if (!m_reader.listIsQuoted())
+    // Before the first step is decoded: an unquoted list is refused whatever its numbers.
+    if (!m_source.listIsQuoted())
         fail(QStringLiteral("damaged list: it is not between quotes"));
     return piece;
 }
 
-void EncryptedInput::finish(const CipherDecoder& decoder) {
-    if (!m_reader.closingQuoteEndsLine())
+EncryptedListEnd EncryptedInput::decode(EncryptedFileDecryptor& decryptor, const EncryptedFileDecryptor::TextSink& sink,
+                                        const Progress& progress) {
+    bool stepTaken = false;
+    const auto steps = [&] {
+        // The step before this one has been decoded and its text handed on.
+        if (stepTaken && progress)
+            progress(m_input.device().pos());
+        stepTaken = true;
+        return nextStep();
+    };
+    EncryptedListEnd end;
+    try {
+        end = decryptor.decode(m_source, sink, {}, steps);
+    } catch (const Failure&) {
+        // Reading fails as a CliError: only a number that cannot be decoded comes here.
+        throw numberProblem(decryptor.decoder());
+    }
+    finish(end);
+    return end;
+}
+
+void EncryptedInput::finish(EncryptedListEnd& end) {
+    if (!end.closingQuoteEndsLine)
         fail(QStringLiteral("damaged list: its closing quote (byte %1 of the list) is followed by %2, not by the end "
                             "of its line")
-                 .arg(m_reader.listSize() + 1)
-                 .arg(describeByte(m_reader.byteAfterClosingQuote())));
-    if (decoder.numbersRead() == 0 && decoder.hasOpenNumber())
+                 .arg(end.listSize + 1)
+                 .arg(describeByte(end.byteAfterClosingQuote)));
+    if (end.numbers == 0 && end.openNumberBytes > 0)
         fail(QStringLiteral("damaged list: it holds no comma"));
-    if (decoder.hasOpenNumber())
-        fail(QStringLiteral("damaged list: %1 after its last comma").arg(quantity(decoder.openNumberBytes(), "byte")));
+    if (end.openNumberBytes > 0)
+        fail(QStringLiteral("damaged list: %1 after its last comma").arg(quantity(end.openNumberBytes, "byte")));
     // A file the tool writes ends with the list's line: more is a second file joined to it, or junk.
-    qint64 after = 0;
     try {
-        after = m_reader.bytesAfterListLine();
+        end.bytesAfterListLine = m_source.countBytesAfterListLine().bytesAfterListLine;
     } catch (const Failure& failure) {
         fail(QString::fromStdString(failure.what()));
     }
-    if (after > 0)
-        fail(QStringLiteral("%1 after its number list").arg(quantity(after, "byte")));
+    if (end.bytesAfterListLine > 0)
+        fail(QStringLiteral("%1 after its number list").arg(quantity(end.bytesAfterListLine, "byte")));
 }
 
 CliError EncryptedInput::numberProblem(const CipherDecoder& decoder) const {

@@ -83,6 +83,7 @@ EncryptedListEnd EncryptedFileDecryptor::decode(EncryptedFileSource& source, con
     }
     EncryptedListEnd end = source.listEnd();
     end.numbers = m_decoder->numbersRead();
+    end.characters = m_decoder->characters();
     end.openNumberBytes = m_decoder->openNumberBytes();
     return end;
 }

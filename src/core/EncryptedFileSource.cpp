@@ -50,7 +50,8 @@ bool EncryptedFileSource::measure() {
             m_listSize = *length;
             m_listSizeExact = *length == 0;
             // As the layout has it, until a pass finds otherwise.
-            m_end = EncryptedListEnd{.listSize = *length, .quoted = true, .closingQuoteEndsLine = true};
+            m_end = EncryptedListEnd{
+                .listSize = *length, .quoted = true, .closingQuoteEndsLine = true, .byteAfterClosingQuote = '\r'};
             return true;
         }
     }
@@ -150,9 +151,17 @@ void EncryptedFileSource::endOfList() {
     m_end = EncryptedListEnd{.listSize = m_passBytes,
                              .quoted = m_reader->listIsQuoted(),
                              .holdsQuote = m_reader->listHoldsQuote(),
-                             .closingQuoteEndsLine = m_reader->closingQuoteEndsLine()};
+                             .closingQuoteEndsLine = m_reader->closingQuoteEndsLine(),
+                             .byteAfterClosingQuote = m_reader->byteAfterClosingQuote()};
     if (m_passes)
         m_passes->endPass();
+}
+
+const EncryptedListEnd& EncryptedFileSource::countBytesAfterListLine() {
+    Q_ASSERT(m_state == State::Ended && !m_fromHeld && m_reader);
+    if (m_end.bytesAfterListLine < 0)
+        m_end.bytesAfterListLine = m_reader->bytesAfterListLine();
+    return m_end;
 }
 
 // A room of at least `size` bytes that no piece handed out still uses, or `spare` once all of them are in use.

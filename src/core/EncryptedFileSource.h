@@ -76,6 +76,10 @@ public:
     // What the last pass that ended (or a measure() that read the list) found of the list's frame; the numbers
     // are the decoder's to fill in.
     const EncryptedListEnd& listEnd() const { return m_end; }
+    // After a pass over a quoted list has ended, read straight from the data (not a held list): reads the data
+    // after the list's line to its end and counts it into listEnd().bytesAfterListLine. Left to the caller, so
+    // that a file refused for its list is not read on for nothing. Throws Failure when the data cannot be read.
+    const EncryptedListEnd& countBytesAfterListLine();
 
     // Bytes this object holds of its own: the reader's buffers, the pieces' buffers and a held list. May be asked
     // from any thread.

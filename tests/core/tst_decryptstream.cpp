@@ -114,6 +114,8 @@ private slots:
     void passes_data();
     void passes();
     void deviceIsReadOnce();
+    void whatFollowsTheList_data();
+    void whatFollowsTheList();
     void sourceThatCannotBeReadAgainIsHeld();
     void changedBetweenPasses_data();
     void changedBetweenPasses();
@@ -269,6 +271,48 @@ void TestDecryptStream::deviceIsReadOnce() {
     QVERIFY(source.nextPiece().isEmpty());
     source.startPass();
     QVERIFY_THROWS_EXCEPTION(Failure, source.nextPiece());
+}
+
+void TestDecryptStream::whatFollowsTheList_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<bool>("endsLine");
+    QTest::addColumn<int>("byteAfterQuote");
+    QTest::addColumn<qint64>("afterLine");
+    QTest::addColumn<qint64>("characters");
+
+    const QByteArray opened = signatureLine() + '"';
+    QTest::newRow("as the tool writes it") << encryptedFile(hiWithK) << true << int('\r') << 0LL << 4LL;
+    QTest::newRow("the data ends at the closing quote") << opened + hiWithK + '"' << true << -1 << 0LL << 4LL;
+    QTest::newRow("LF, then another file") << opened + hiWithK + "\"\n" + encryptedFile(hiWithK) << true << int('\n')
+                                           << qint64(encryptedFile(hiWithK).size()) << 4LL;
+    QTest::newRow("more on the closing quote's line") << opened + hiWithK + "\"x\r\n"
+                                                      << false << int('x') << 3LL << 4LL;
+    // 900 is above 255 with the keyword k before any character: it makes none.
+    QTest::newRow("a number that makes no character")
+        << encryptedFile("900," + hiWithK) << true << int('\r') << 0LL << 4LL;
+}
+
+// What kr5 judges a list's end by: the byte after the closing quote, the characters, and the bytes after the
+// list's line, counted only when asked, reading the data to its end.
+void TestDecryptStream::whatFollowsTheList() {
+    QFETCH(QByteArray, file);
+    QFETCH(bool, endsLine);
+    QFETCH(int, byteAfterQuote);
+    QFETCH(qint64, afterLine);
+    QFETCH(qint64, characters);
+
+    QBuffer buffer(&file);
+    QVERIFY(buffer.open(QIODevice::ReadOnly));
+    EncryptedFileSource source(buffer);
+    QVERIFY(source.readSignature());
+    EncryptedFileDecryptor decryptor("k");
+    const EncryptedListEnd end = decryptor.decode(source, {}, {}, [&] { return source.nextPiece(5); });
+    QCOMPARE(end.closingQuoteEndsLine, endsLine);
+    QCOMPARE(end.byteAfterClosingQuote, byteAfterQuote);
+    QCOMPARE(end.characters, characters);
+    QCOMPARE(end.bytesAfterListLine, qint64(-1));
+    QCOMPARE(source.countBytesAfterListLine().bytesAfterListLine, afterLine);
+    QVERIFY(buffer.atEnd());
 }
 
 // A pipe chosen by name is read once, at measure(), and every pass decodes the list held from there.
