@@ -458,19 +458,19 @@ private slots:
     // A name of a descriptor the caller did not open (kr5's own event descriptor is 3, the terminal's is next) is
     // refused before anything is read or written, for the output, the input and the keyword file alike.
     void namesOfUnopenedDescriptors_data() {
-        QTest::addColumn<QString>("commandLine"); // N is the descriptor, closed by the caller
+        QTest::addColumn<QString>("commandLine"); // FD is the descriptor, closed by the caller
         QTest::addColumn<QString>("name");        // as the message shows it
         for (const char* fd : {"3", "4"}) {
-            QTest::addRow("-o /dev/fd/%s", fd) << "encrypt --keyword-file KEY -o /dev/fd/N PLAIN"
-                                               << "/dev/fd/N";
-            QTest::addRow("-o /proc/self/fd/%s", fd) << "decrypt --keyword-file KEY -o /proc/self/fd/N ENCRYPTED"
-                                                     << "/proc/self/fd/N";
+            QTest::addRow("-o /dev/fd/%s", fd) << "encrypt --keyword-file KEY -o /dev/fd/FD PLAIN"
+                                               << "/dev/fd/FD";
+            QTest::addRow("-o /proc/self/fd/%s", fd) << "decrypt --keyword-file KEY -o /proc/self/fd/FD ENCRYPTED"
+                                                     << "/proc/self/fd/FD";
             QTest::addRow("-o a link to /dev/fd/%s", fd) << "encrypt --keyword-file KEY -o LINK PLAIN"
                                                          << "LINK";
-            QTest::addRow("input /dev/fd/%s", fd) << "encrypt --keyword-file KEY -o OUT /dev/fd/N"
-                                                  << "/dev/fd/N";
-            QTest::addRow("--keyword-file /dev/fd/%s", fd) << "encrypt --keyword-file /dev/fd/N -o OUT PLAIN"
-                                                           << "/dev/fd/N";
+            QTest::addRow("input /dev/fd/%s", fd) << "encrypt --keyword-file KEY -o OUT /dev/fd/FD"
+                                                  << "/dev/fd/FD";
+            QTest::addRow("--keyword-file /dev/fd/%s", fd) << "encrypt --keyword-file /dev/fd/FD -o OUT PLAIN"
+                                                           << "/dev/fd/FD";
         }
     }
     void namesOfUnopenedDescriptors() {
@@ -481,12 +481,13 @@ private slots:
         const QString link = m_folder.filePath(QStringLiteral("link-%1").arg(m_rows));
         QVERIFY(QFile::link(QStringLiteral("/dev/fd/") + fd, link));
         const auto fill = [&](QString text) {
-            return text.replace("OUT", out)
+            // The descriptor first: the paths put in below may hold any letters.
+            return text.replace("FD", fd)
+                .replace("OUT", out)
                 .replace("PLAIN", m_plain)
                 .replace("KEY", m_keyFile)
                 .replace("ENCRYPTED", encrypted())
-                .replace("LINK", link)
-                .replace("N", fd);
+                .replace("LINK", link);
         };
         const ShellRun run = shell("\"$KR5\" " + fill(commandLine) + " " + fd + ">&- < /dev/null");
         QCOMPARE(QString::fromUtf8(run.err),
