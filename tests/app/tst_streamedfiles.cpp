@@ -54,6 +54,38 @@ QByteArray linesOfAbout(qsizetype size) {
     return text;
 }
 
+// Writes `content` into a named pipe on a thread of its own, as another program would. finish() waits for it;
+// a command that never read the pipe to its end has the rest drained instead of leaving the writer blocked.
+class PipeFeeder {
+public:
+    PipeFeeder(const QString& pipe, const QByteArray& content)
+        : m_pipe(pipe), m_writer([this, content] {
+              QFile file(m_pipe);
+              if (file.open(QIODevice::WriteOnly))
+                  file.write(content);
+              m_written = true; // before the pipe closes, so that a reader that saw its end sees this too
+          }) {}
+    ~PipeFeeder() { finish(); }
+    PipeFeeder(const PipeFeeder&) = delete;
+    PipeFeeder& operator=(const PipeFeeder&) = delete;
+
+    void finish() {
+        if (!m_writer.joinable())
+            return;
+        if (!m_written) {
+            QFile drain(m_pipe);
+            if (drain.open(QIODevice::ReadOnly))
+                drain.readAll();
+        }
+        m_writer.join();
+    }
+
+private:
+    QString m_pipe;
+    std::atomic<bool> m_written = false;
+    std::thread m_writer;
+};
+
 } // namespace
 
 class TestStreamedFiles : public QObject {
@@ -171,23 +203,12 @@ void TestStreamedFiles::namedPipeIsEncrypted() {
     const QString pipe = rig.path("pipe.txt");
     QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
     std::signal(SIGPIPE, SIG_IGN); // a command that stops reading early must fail this test, not end it
-    std::atomic<bool> written = false;
-    std::thread writer([&] {
-        QFile file(pipe);
-        if (file.open(QIODevice::WriteOnly))
-            file.write(content);
-        written = true;
-    });
+    PipeFeeder feeder(pipe, content);
     rig.form.Text2()->setText(QStringLiteral("sesame"));
     rig.answerDialogs({"pipe.txt", "out.kr5"});
 
     EncryptTextFileCommand(rig.context).run();
-    if (!written) {
-        QFile drain(pipe);
-        if (drain.open(QIODevice::ReadOnly))
-            drain.readAll();
-    }
-    writer.join();
+    feeder.finish();
 
     QCOMPARE(rig.messageLog().last(), Prompt::saved);
     const Text loaded = LoadTextFile(rig.path("copy.txt"), {});
@@ -288,24 +309,12 @@ void TestStreamedFiles::namedPipeIsDecrypted() {
     QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
     const QByteArray content = encryptedFile(xsWithA);
     std::signal(SIGPIPE, SIG_IGN); // a command that stops reading early must fail this test, not end it
-    std::atomic<bool> written = false;
-    std::thread writer([&] {
-        QFile file(pipe);
-        if (file.open(QIODevice::WriteOnly))
-            file.write(content);
-        written = true; // before the pipe closes, so that a reader that saw its end sees this too
-    });
+    PipeFeeder feeder(pipe, content);
     rig.form.Text2()->setText(QStringLiteral("a"));
     rig.answerDialogs({"pipe.kr5", "out.txt"});
 
     DecryptFileCommand(rig.context).run();
-    if (!written) {
-        // The command never read the pipe to its end: release the writer instead of waiting for it forever.
-        QFile drain(pipe);
-        if (drain.open(QIODevice::ReadOnly))
-            drain.readAll();
-    }
-    writer.join();
+    feeder.finish();
 
     QCOMPARE(rig.messageLog().last(), Prompt::saved);
     QVERIFY(rig.read("out.txt") == QByteArray(ManyNumbers, 'x') + "\r\n");

@@ -2,6 +2,7 @@
 #include "Cipher.h"
 #include "KeywordLine.h"
 #include "Kr5Harness.h"
+#include "RawFile.h"
 #include "TextFile.h"
 
 #include <QDir>
@@ -68,19 +69,6 @@ private:
         QVERIFY(fd >= 0);
         QCOMPARE(::write(fd, bytes.constData(), std::size_t(bytes.size())), ssize_t(bytes.size()));
         QCOMPARE(::close(fd), 0);
-    }
-
-    // A file's bytes, read by the system's own calls under a name that is bytes.
-    static QByteArray readRaw(const QByteArray& path) {
-        const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0)
-            return "(missing)";
-        QByteArray bytes;
-        char buffer[4096];
-        for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
-            bytes.append(buffer, n);
-        ::close(fd);
-        return bytes;
     }
 
     QStringList withKeyword(QStringList arguments) {
@@ -540,7 +528,7 @@ private slots:
         const Kr5Run written =
             runKr5Bytes({"decrypt", "--keyword-file", base + ".key", "-o", base + ".out", base + ".kr5"});
         QCOMPARE(written.status, 0);
-        QCOMPARE(readRaw(base + ".out"), text + "\r\n");
+        QCOMPARE(rawBytesAt(base + ".out"), text + "\r\n");
         if (decoded != name)
             QVERIFY(!QFile::exists(QString::fromUtf8(folder.toUtf8() + '/' + decoded + ".out")));
         const Kr5Run nowhere =

@@ -6,6 +6,7 @@
 #include "Failure.h"
 #include "FixtureFolder.h"
 #include "NameDisplay.h"
+#include "RawFile.h"
 #include "TextFile.h"
 #include "TinyDisk.h"
 
@@ -104,19 +105,6 @@ private:
     bool m_entered = false;
 };
 
-// The bytes of the file the system opens under `name`, from `folder`.
-QByteArray bytesAt(const QByteArray& name, int folder = AT_FDCWD) {
-    const int fd = ::openat(folder, name.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return "(cannot open)";
-    QByteArray bytes;
-    char buffer[4096];
-    for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;)
-        bytes.append(buffer, got);
-    ::close(fd);
-    return bytes;
-}
-
 // Everything below a folder by its path from there: a file's bytes, a link's target or "folder". Read with the
 // system's own calls, so that names that are no UTF-8 stay as they are.
 using Tree = QMap<QByteArray, QByteArray>;
@@ -142,7 +130,7 @@ void addTree(int folder, const QByteArray& prefix, Tree& tree) {
             addTree(inner, prefix + name + '/', tree);
             ::close(inner);
         } else {
-            tree[prefix + name] = bytesAt(name, folder);
+            tree[prefix + name] = rawBytesAt(name, folder);
         }
     }
     ::closedir(dir);
@@ -546,7 +534,7 @@ private slots:
                 Tree expected = before;
                 expected[written] = "new bytes";
                 QCOMPARE(shown(after), shown(expected));
-                QCOMPARE(bytesAt(name), QByteArray("new bytes"));
+                QCOMPARE(rawBytesAt(name), QByteArray("new bytes"));
             } else {
                 const int refusal = refusalOf(name);
                 QVERIFY(refusal != 0);
