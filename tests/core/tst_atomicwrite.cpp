@@ -6,6 +6,7 @@
 #include "Failure.h"
 #include "FileAccess.h"
 #include "FixtureFolder.h"
+#include "MountedFolder.h"
 #include "NameDisplay.h"
 #include "RawFile.h"
 #include "TextFile.h"
@@ -14,7 +15,6 @@
 #include <QDir>
 #include <QFile>
 #include <QMap>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -26,7 +26,6 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -194,16 +193,6 @@ void makeLinksAndNames() {
     for (const auto& [target, link] : links)
         if (::symlink(target, link) != 0)
             qFatal("cannot make a link");
-}
-
-// Mounts on `folder` with mount(8); returns why it could not (the test then skips), or an empty string.
-QString mountOn(const QStringList& arguments, const QString& folder) {
-    QProcess mount;
-    mount.start(QStringLiteral("mount"), arguments + QStringList{folder});
-    if (!mount.waitForFinished(10000) || mount.exitStatus() != QProcess::NormalExit || mount.exitCode() != 0)
-        return QStringLiteral("cannot mount here (needs root and mount permission): ") +
-               QString::fromLocal8Bit(mount.readAllStandardError()).trimmed();
-    return {};
 }
 
 // What a signal did in the process before the writers opened their files.
@@ -684,9 +673,8 @@ private slots:
     void descriptorsThroughAnotherProcfs() {
         QFETCH(QStringList, mount);
         QFETCH(QByteArray, name);
-        QTemporaryDir mounted;
-        QVERIFY(mounted.isValid());
-        if (const QString why = mountOn(mount, mounted.path()); !why.isEmpty())
+        MountedFolder mounted;
+        if (const QString why = mounted.mount(mount); !why.isEmpty())
             QSKIP(qPrintable(why));
         const QByteArray file = QFile::encodeName(m_dir.filePath(QStringLiteral("procfs-%1").arg(m_rows++)));
         putFile(file.constData(), "earlier");
@@ -703,7 +691,6 @@ private slots:
             writer.commit();
         });
         ::close(fd);
-        ::umount2(QFile::encodeName(mounted.path()).constData(), MNT_DETACH);
         QCOMPARE(named.value_or(-1), fd);
         QCOMPARE(failure, QStringLiteral("(no failure)"));
         struct stat after {};
