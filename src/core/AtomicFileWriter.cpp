@@ -383,6 +383,10 @@ bool AtomicFileWriter::carryOverAttributes(bool sameOwner, bool groupKept) {
         if (!notForTheCaller(error))
             fail(m_name, "cannot keep its extended attributes", error);
     }
+    // The new file took the folder's default list when it was made; the earlier file had none, and its mode alone
+    // says who may use it.
+    if (!acl && ::fremovexattr(m_fd, AccessAcl.data()) != 0 && errno != ENODATA && errno != EOPNOTSUPP)
+        fail(m_name, "cannot keep its access control list", errno);
     return acl;
 }
 

@@ -616,17 +616,25 @@ private slots:
         QTest::addColumn<int>("mode");
         QTest::addColumn<QString>("acl");          // for setfacl -m; empty: none
         QTest::addColumn<QStringList>("setfattr"); // name=value pairs
-        QTest::newRow("another user's setuid file") << true << 06755 << QString() << QStringList();
-        QTest::newRow("an ACL that narrows the group") << false << 0660 << "u:nobody:rw,g::---" << QStringList();
+        QTest::addColumn<QString>("folderAcl");    // the folder's default ACL, for setfacl -d -m; empty: none
+        QTest::newRow("another user's setuid file") << true << 06755 << QString() << QStringList() << QString();
+        QTest::newRow("an ACL that narrows the group")
+            << false << 0660 << "u:nobody:rw,g::---" << QStringList() << QString();
         QTest::newRow("extended attributes")
-            << false << 0644 << QString() << QStringList{"user.origin=letter", "trusted.note=kept"};
-        QTest::newRow("all of it, another user's") << true << 0640 << "u:daemon:r,g::r" << QStringList{"user.x=1"};
+            << false << 0644 << QString() << QStringList{"user.origin=letter", "trusted.note=kept"} << QString();
+        QTest::newRow("all of it, another user's")
+            << true << 0640 << "u:daemon:r,g::r" << QStringList{"user.x=1"} << QString();
+        // A new file in the folder would take the default list; the earlier file has none, and the new one may
+        // not give the users it names more than the mode gave them.
+        QTest::newRow("no ACL in a folder with a default ACL")
+            << false << 0640 << QString() << QStringList() << "u:daemon:rw";
     }
     void replacedFileKeepsWhoMayUseIt() {
         QFETCH(bool, othersFile);
         QFETCH(int, mode);
         QFETCH(QString, acl);
         QFETCH(QStringList, setfattr);
+        QFETCH(QString, folderAcl);
         if (geteuid() != 0)
             QSKIP("needs root, to give a file to another user and set trusted attributes");
         for (const bool named : {false, true}) {
@@ -639,6 +647,9 @@ private slots:
             if (!acl.isEmpty())
                 if (const QString why = runAttributeTool("setfacl", {"-m", acl, QFile::decodeName(target)});
                     !why.isEmpty())
+                    QSKIP(qPrintable(why));
+            if (!folderAcl.isEmpty())
+                if (const QString why = runAttributeTool("setfacl", {"-d", "-m", folderAcl, folder}); !why.isEmpty())
                     QSKIP(qPrintable(why));
             for (const QString& attribute : setfattr)
                 if (const QString why =
