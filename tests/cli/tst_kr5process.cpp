@@ -747,11 +747,11 @@ private slots:
     }
 
     // A procfs mounted or bound anywhere leads to kr5's descriptors as /proc does: a name there of one the caller
-    // did not open is refused (status 2) before anything is written, instead of replacing the file kr5 has open
-    // there; one the caller opened is written through, as /dev/fd/N is.
+    // did not open (it closes it; kr5 has a file of its own there) is refused (status 2) before anything is written,
+    // instead of replacing the file kr5 has open there; one the caller opened is written through, as /dev/fd/N is.
     void procfsMountedElsewhere_data() {
         QTest::addColumn<QStringList>("mount");
-        QTest::addColumn<QString>("commandLine"); // PM is the mounted folder
+        QTest::addColumn<QString>("commandLine"); // $PM is the mounted folder, $KEY the keyword file
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("error"); // PM stands for the mounted folder
         QTest::addColumn<bool>("appended");    // OUT got the output after its earlier line, else both files stay
@@ -760,13 +760,15 @@ private slots:
         for (const auto& [tag, mount] : {std::pair{"procfs mounted", procfs}, std::pair{"/proc bound", bound}}) {
             for (const char* fd : {"3", "4"})
                 QTest::addRow("%s, -o PM/self/fd/%s, kr5's own descriptor", tag, fd)
-                    << mount << QStringLiteral("\"$KR5\" encrypt --keyword-file KEY -o PM/self/fd/%1 PLAIN").arg(fd)
+                    << mount
+                    << QStringLiteral("\"$KR5\" encrypt --keyword-file \"$KEY\" -o \"$PM\"/self/fd/%1 PLAIN %1>&-")
+                           .arg(fd)
                     << 2
                     << QByteArray("kr5: PM/self/fd/") + fd + ": names file descriptor " + fd + ", which is not open\n"
                     << false;
             QTest::addRow("%s, -o PM/self/fd/5 5>> OUT", tag)
-                << mount << "\"$KR5\" encrypt --keyword-file KEY -o PM/self/fd/5 PLAIN 5>> OUT" << 0 << QByteArray()
-                << true;
+                << mount << "\"$KR5\" encrypt --keyword-file \"$KEY\" -o \"$PM\"/self/fd/5 PLAIN 5>> OUT" << 0
+                << QByteArray() << true;
         }
     }
     void procfsMountedElsewhere() {
@@ -789,8 +791,8 @@ private slots:
             QVERIFY(out.open(QIODevice::WriteOnly));
             out.write("earlier\n");
         }
-        const ShellRun run = shell("cd '" + folder.path() + "' && " +
-                                   commandLine.replace("KEY", "'" + m_keyFile + "'").replace("PM", mounted.path()));
+        const ShellRun run = shell("cd '" + folder.path() + "' && PM='" + mounted.path() + "' KEY='" + m_keyFile +
+                                   "' && " + commandLine);
         QCOMPARE(run.err, error.replace("PM", QFile::encodeName(mounted.path())));
         QCOMPARE(run.status, status);
         QCOMPARE(bytesOf(folder.filePath("PLAIN")), plain);
