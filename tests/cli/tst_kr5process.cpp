@@ -740,6 +740,8 @@ private slots:
         QVERIFY2(made.status == 0, made.err.constData());
         const QString runner =
             asNobody ? QStringLiteral("setpriv --reuid=nobody --regid=nogroup --clear-groups ") : QString();
+        if (asNobody && shell(runner + "\"$KR5\" --version").status != 0)
+            QSKIP("the other user cannot run kr5 from this build folder");
         const ShellRun run = shell("cd '" + folder.path() + "' && " + runner + "\"$KR5\" " + arguments);
         QCOMPARE(run.err, error);
         QCOMPARE(run.status, status);
