@@ -54,9 +54,9 @@ QByteArray temporaryName(const QByteArray& base) {
 }
 
 // Whether the kernel's rules for sticky, world-writable folders such as /tmp (fs.protected_symlinks,
-// fs.protected_regular) keep the caller from following the link, or from opening the file to replace it, that
-// `entry` describes in `folder`: they hold it back when it belongs neither to the caller nor to the folder's
-// owner. Root is held back too. The writer follows links and replaces files by its own calls, which the kernel
+// fs.protected_regular, fs.protected_fifos) keep the caller from following the link, or from opening the file or
+// named pipe, that `entry` describes in `folder`: they hold it back when it belongs neither to the caller nor to the
+// folder's owner. Root is held back too. The writer follows links and replaces files by its own calls, which the kernel
 // does not check, so it keeps these rules itself, whatever the machine's settings.
 bool shieldedInFolder(int folder, const struct stat& entry) {
     if (entry.st_uid == ::geteuid())
@@ -264,7 +264,10 @@ void AtomicFileWriter::findTarget(bool special) {
         if (S_ISDIR(info.st_mode))
             fail(m_name, "cannot write", EISDIR);
         if (!S_ISREG(info.st_mode)) {
-            // A device or pipe that appeared since the look through the whole name: written into all the same.
+            // A device or pipe is written into. Another user's named pipe in a shared folder would hand them the
+            // contents: the kernel refuses it to open(O_CREAT) too (fs.protected_fifos).
+            if (S_ISFIFO(info.st_mode) && shieldedInFolder(m_folder, info))
+                fail(m_name, "cannot write", EACCES);
             m_special = true;
             m_fd = ::openat(m_folder, m_base.constData(), O_WRONLY | O_CLOEXEC);
             if (m_fd < 0)

@@ -28,9 +28,10 @@
 // writer may read and set. Where the owner cannot be kept the setuid and setgid bits are dropped, and where the
 // group cannot be kept that new group gets no more than everybody else: access is narrowed, never widened. An
 // access control list that cannot be carried over fails the write. Hard links to the earlier file are broken.
-// In a sticky folder that everybody may write in (/tmp), a symbolic link or an earlier file that belongs neither
-// to the writer nor to the folder's owner is refused ("Permission denied"), as the kernel's fs.protected_symlinks
-// and fs.protected_regular refuse them to open(), whatever those settings are on the machine.
+// In a sticky folder that everybody may write in (/tmp), a symbolic link, an earlier file or a named pipe that
+// belongs neither to the writer nor to the folder's owner is refused ("Permission denied"), as the kernel's
+// fs.protected_symlinks, fs.protected_regular and fs.protected_fifos refuse them to open(), whatever those
+// settings are on the machine.
 //
 // A target that exists and is no regular file (a device such as /dev/null, a named pipe) is written straight
 // into: renaming over it would replace the device or pipe with a file, and it has no contents to keep.

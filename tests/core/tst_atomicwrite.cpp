@@ -131,6 +131,8 @@ void addTree(int folder, const QByteArray& prefix, Tree& tree) {
             const int inner = ::openat(folder, entry->d_name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
             addTree(inner, prefix + name + '/', tree);
             ::close(inner);
+        } else if (S_ISFIFO(info.st_mode)) {
+            tree[prefix + name] = "named pipe"; // opening it to read would wait for a writer
         } else {
             tree[prefix + name] = rawBytesAt(name, folder);
         }
@@ -554,24 +556,25 @@ private slots:
     void sharedFolderRules_data() {
         QTest::addColumn<bool>("folderIsOthers"); // the folder belongs to another user, else to the caller
         QTest::addColumn<int>("folderMode");
-        QTest::addColumn<bool>("link");          // a link to a file outside the folder, else a file
+        QTest::addColumn<char>("kind"); // 'l' a link to a file outside the folder, 'f' a file, 'p' a named pipe
         QTest::addColumn<bool>("entryIsOthers"); // the link or file belongs to the other user
         QTest::addColumn<bool>("replaced");
-        QTest::newRow("another user's link in a sticky shared folder") << false << 01777 << true << true << false;
-        QTest::newRow("own link in a sticky shared folder") << false << 01777 << true << false << true;
-        QTest::newRow("the folder owner's link") << true << 01777 << true << true << true;
-        QTest::newRow("another user's link, folder not sticky") << false << 0777 << true << true << true;
+        QTest::newRow("another user's link in a sticky shared folder") << false << 01777 << 'l' << true << false;
+        QTest::newRow("own link in a sticky shared folder") << false << 01777 << 'l' << false << true;
+        QTest::newRow("the folder owner's link") << true << 01777 << 'l' << true << true;
+        QTest::newRow("another user's link, folder not sticky") << false << 0777 << 'l' << true << true;
         QTest::newRow("another user's link, sticky folder others cannot write")
-            << false << 01775 << true << true << true;
-        QTest::newRow("another user's file in a sticky shared folder") << false << 01777 << false << true << false;
-        QTest::newRow("own file in a sticky shared folder") << false << 01777 << false << false << true;
-        QTest::newRow("the folder owner's file") << true << 01777 << false << true << true;
-        QTest::newRow("another user's file, folder not sticky") << false << 0777 << false << true << true;
+            << false << 01775 << 'l' << true << true;
+        QTest::newRow("another user's file in a sticky shared folder") << false << 01777 << 'f' << true << false;
+        QTest::newRow("own file in a sticky shared folder") << false << 01777 << 'f' << false << true;
+        QTest::newRow("the folder owner's file") << true << 01777 << 'f' << true << true;
+        QTest::newRow("another user's named pipe in a sticky shared folder") << false << 01777 << 'p' << true << false;
+        QTest::newRow("another user's file, folder not sticky") << false << 0777 << 'f' << true << true;
     }
     void sharedFolderRules() {
         QFETCH(bool, folderIsOthers);
         QFETCH(int, folderMode);
-        QFETCH(bool, link);
+        QFETCH(char, kind);
         QFETCH(bool, entryIsOthers);
         QFETCH(bool, replaced);
         if (geteuid() != 0)
@@ -586,18 +589,25 @@ private slots:
         QCOMPARE(::chmod(shared.constData(), mode_t(folderMode)), 0);
         QCOMPARE(::chown(shared.constData(), folderIsOthers ? nobodyUser() : 0, 0), 0);
         putFile(victim.constData(), "victim");
+        const bool link = kind == 'l';
         if (link)
             QCOMPARE(::symlink(victim.constData(), name.constData()), 0);
+        else if (kind == 'p')
+            QCOMPARE(::mkfifo(name.constData(), 0666), 0);
         else
             putFile(name.constData(), "planted");
         QCOMPARE(::lchown(name.constData(), entryIsOthers ? nobodyUser() : 0, 0), 0);
         const Tree before = treeOf(top.constData());
+        // A reader at the pipe's other end, as the user who planted it would be: a writer would not wait.
+        const int reader = kind == 'p' ? ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
 
         const QString failure = failureOf([&] {
             AtomicFileWriter writer(name);
             writer.write("new bytes");
             writer.commit();
         });
+        if (reader >= 0)
+            ::close(reader);
         if (replaced) {
             QCOMPARE(failure, QStringLiteral("(no failure)"));
             QCOMPARE(rawBytesAt(name), QByteArray("new bytes"));
