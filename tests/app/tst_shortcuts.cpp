@@ -1,3 +1,4 @@
+#include "ButtonKeys.h"
 #include "CommandButton.h"
 #include "CommandRunner.h"
 #include "Form2.h"
@@ -6,6 +7,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -50,6 +52,23 @@ private:
     std::vector<std::unique_ptr<QSignalSpy>> m_spies;
 };
 
+// A line edit as a desktop with Emacs-style keys makes it (X11 and Wayland desktops): it claims Ctrl+E, the end of
+// its line, for itself.
+class EmacsStyleLineEdit : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+
+protected:
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::ShortcutOverride &&
+            static_cast<QKeyEvent*>(event)->keyCombination() == (Qt::CTRL | Qt::Key_E)) {
+            event->accept();
+            return true;
+        }
+        return QLineEdit::event(event);
+    }
+};
+
 QString buttonName(CommandButton button) {
     return QStringLiteral("Command%1").arg(numberOf(button));
 }
@@ -66,6 +85,7 @@ private slots:
     void keyPressesItsButton_data();
     void keyPressesItsButton();
     void heldKeyPressesOnce();
+    void keyComesBeforeAnEditorsOwnUseOfIt();
     void noKeyWhileACommandRuns_data();
     void noKeyWhileACommandRuns();
     void noKeyWhileADialogIsOpen_data();
@@ -175,6 +195,29 @@ void TestShortcuts::heldKeyPressesOnce() {
 
     QCOMPARE(counter.clicked(), QStringList{buttonName(CommandButton::EncryptTypedText)});
     QCOMPARE(fx().messageLog(), QStringList{Prompt::encryptQuestion});
+}
+
+// The keyword box takes Ctrl+E on X11 and Wayland desktops; the window's key comes first, the box keeps the rest.
+void TestShortcuts::keyComesBeforeAnEditorsOwnUseOfIt() {
+    QWidget window;
+    auto* editor = new EmacsStyleLineEdit(&window);
+    auto* button = new QPushButton(&window);
+    button->move(0, 40);
+    ButtonKeys::attach(*button, {QKeySequence(Qt::CTRL | Qt::Key_E)}, [] { return true; });
+    QSignalSpy clicked(button, &QPushButton::clicked);
+    window.show();
+    window.activateWindow();
+    if (!QTest::qWaitForWindowActive(&window) || !window.isActiveWindow())
+        QSKIP("The platform did not activate the window, so it takes no keys");
+    editor->setFocus();
+
+    QTest::keyClick(editor, Qt::Key_E, Qt::ControlModifier);
+    QTest::keyClicks(editor, QStringLiteral("abc"));
+    QTest::keySequence(editor, QKeySequence::SelectAll);
+    QTest::keyClick(editor, Qt::Key_X);
+
+    QCOMPARE(clicked.count(), 1);
+    QCOMPARE(editor->text(), QStringLiteral("x"));
 }
 
 void TestShortcuts::noKeyWhileACommandRuns_data() {
