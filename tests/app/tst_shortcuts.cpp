@@ -97,12 +97,15 @@ private slots:
     void noInstructionsWindowKeyWhileACommandRuns();
 
 private:
+    // Shows `window` and makes it the active window, which alone takes keys; false where the platform does not.
+    bool activate(QWidget& window) const;
     // The main window shown and active, "text" in the text box, "k" in the keyword box, and every dialog and
     // message box answered with Cancel. False when the platform does not activate windows: only an active window
     // takes keys.
     bool prepare();
     // What a command can have done, as the user sees it.
     QString outcome();
+    bool m_platformActivates = false;
     std::unique_ptr<WindowFixture> m_fixture;
     WindowFixture& fx() { return *m_fixture; }
     Form1& form() { return m_fixture->form; }
@@ -110,6 +113,19 @@ private:
 
 void TestShortcuts::initTestCase() {
     QFont::insertSubstitution(QStringLiteral("Courier New"), QStringLiteral("Liberation Mono"));
+    // Wayland lets no client activate its own window. Asked once: on such a platform every wait only warns.
+    QWidget probe;
+    probe.show();
+    probe.activateWindow();
+    m_platformActivates = QTest::qWaitForWindowActive(&probe) && probe.isActiveWindow();
+}
+
+bool TestShortcuts::activate(QWidget& window) const {
+    window.show();
+    if (!m_platformActivates)
+        return false;
+    window.activateWindow();
+    return QTest::qWaitForWindowActive(&window) && window.isActiveWindow();
 }
 
 void TestShortcuts::init() {
@@ -125,10 +141,7 @@ bool TestShortcuts::prepare() {
     form().context().setKeyword("k");
     fx().answerMessages({"cancel"});
     fx().answerDialogs({"cancel"});
-    form().show();
-    form().activateWindow();
-    // Wayland lets no client activate its own window.
-    return QTest::qWaitForWindowActive(&form()) && form().isActiveWindow();
+    return activate(form());
 }
 
 QString TestShortcuts::outcome() {
@@ -205,9 +218,7 @@ void TestShortcuts::keyComesBeforeAnEditorsOwnUseOfIt() {
     button->move(0, 40);
     ButtonKeys::attach(*button, {QKeySequence(Qt::CTRL | Qt::Key_E)}, [] { return true; });
     QSignalSpy clicked(button, &QPushButton::clicked);
-    window.show();
-    window.activateWindow();
-    if (!QTest::qWaitForWindowActive(&window) || !window.isActiveWindow())
+    if (!activate(window))
         QSKIP("The platform did not activate the window, so it takes no keys");
     editor->setFocus();
 
@@ -334,8 +345,7 @@ void TestShortcuts::instructionsWindowKeysGoBack() {
     form().show();
     fx().click(CommandButton::ShowInstructions);
     Form2& form2 = form().form2();
-    form2.activateWindow();
-    if (!QTest::qWaitForWindowActive(&form2) || !form2.isActiveWindow())
+    if (!activate(form2))
         QSKIP("The platform did not activate the window, so it takes no keys");
     auto* target = form2.findChild<QWidget*>(focus);
     QVERIFY(target != nullptr);
@@ -353,8 +363,7 @@ void TestShortcuts::noInstructionsWindowKeyWhileACommandRuns() {
     form().show();
     fx().click(CommandButton::ShowInstructions);
     Form2& form2 = form().form2();
-    form2.activateWindow();
-    if (!QTest::qWaitForWindowActive(&form2) || !form2.isActiveWindow())
+    if (!activate(form2))
         QSKIP("The platform did not activate the window, so it takes no keys");
     QSignalSpy returned(form2.Command1(), &QPushButton::clicked);
 
