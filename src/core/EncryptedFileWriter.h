@@ -36,7 +36,8 @@ public:
     // Bytes the writer holds: the list of one piece.
     qint64 heldBytes() const { return m_list.capacity(); }
 
-    // The whole file of a list made elsewhere (EncodeText's), framed as write() and finish() frame theirs.
+    // The whole file of a list made elsewhere, framed as write() and finish() frame theirs: for WriteEncryptedFile
+    // (OneShot.h), whose list EncodeText made whole.
     static void writeList(const ByteSink& sink, QByteArrayView cipherList);
 
 private:

@@ -2,12 +2,11 @@
 // byte as it was and no temporary file behind.
 #include "AtomicFileWriter.h"
 #include "DescriptorName.h"
-#include "EncryptedFile.h"
 #include "Failure.h"
 #include "FixtureFolder.h"
 #include "NameDisplay.h"
+#include "OneShot.h"
 #include "RawFile.h"
-#include "TextFile.h"
 #include "TinyDisk.h"
 
 #include <QDir>

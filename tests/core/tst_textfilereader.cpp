@@ -2,8 +2,8 @@
 // buffers whatever the file's size, and a pass over a file changed since the first fails.
 #include "Failure.h"
 #include "FixtureFolder.h"
+#include "OneShot.h"
 #include "PastTheEnd.h"
-#include "TextFile.h"
 #include "TextFileReader.h"
 #include "TickLog.h"
 
