@@ -1,8 +1,8 @@
 #include "EncryptedFile.h"
 
-#include "Failure.h"
+#include "FileOpening.h"
 
-#include <QFile>
+#include <QFileDevice>
 #include <cstring>
 
 const char* const SignatureLine = " www.krelvo.example";
@@ -25,10 +25,7 @@ std::optional<qint64> listLengthFromLayout(QIODevice& device) {
         if (*length > 0 && device.seek(opening.size()) && device.read(1) == "\"")
             length = 0;
     }
-    if (!device.seek(0)) {
-        const auto* file = qobject_cast<const QFileDevice*>(&device);
-        throw Failure("cannot read " + (file ? file->fileName().toStdString() + ": " : std::string()) +
-                      device.errorString().toStdString());
-    }
+    if (!device.seek(0))
+        failToRead(device, qobject_cast<const QFileDevice*>(&device));
     return length;
 }

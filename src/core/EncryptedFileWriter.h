@@ -28,7 +28,7 @@ public:
     // what the sink throws.
     void write(QByteArrayView text);
     // Ends the file: the closing, after the opening if no text came (the file of an empty list). Nothing may be
-    // written after it.
+    // written after it, nor a second closing (asserted): the list would stand outside its quotes.
     void finish();
 
     // Characters encoded so far.
@@ -48,4 +48,5 @@ private:
     Text m_list;
     qint64 m_characters = 0;
     bool m_opened = false;
+    bool m_finished = false;
 };

@@ -1,4 +1,4 @@
-#include "EncryptedListSaving.h"
+#include "EncryptCommandSteps.h"
 
 #include "ActivityCounter.h"
 #include "AtomicFileWriter.h"

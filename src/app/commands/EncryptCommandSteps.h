@@ -11,6 +11,8 @@
 class CommandContext;
 class FailureTrap;
 
+// The steps both encrypt commands (the typed text, a text file) share, and the encoding and writing under them.
+//
 // The encrypt commands never hold a cipher list, four bytes per character: they encode the text once for the
 // bar, where the user waits for the encryption, and once more, piece by piece, into the file. Encoding is
 // cheap next to writing those four bytes; holding them is not.
