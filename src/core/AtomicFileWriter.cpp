@@ -53,6 +53,11 @@ QByteArray temporaryName(const QByteArray& base) {
     return name;
 }
 
+QString systemReason(int error) {
+    char buffer[256];
+    return QString::fromLocal8Bit(strerror_r(error, buffer, sizeof buffer));
+}
+
 // Claims a fresh temporary name beside `base`: `create` makes the file under the name it is given, or returns false
 // with errno set. A name already taken (EEXIST) is tried again with another, up to 100 times. Returns the name, or
 // an empty one and the error that stopped it.
@@ -66,11 +71,6 @@ template <typename Create> std::pair<QByteArray, int> claimTemporaryName(const Q
             return {QByteArray(), error};
     }
     return {QByteArray(), EEXIST};
-}
-
-QString systemReason(int error) {
-    char buffer[256];
-    return QString::fromLocal8Bit(strerror_r(error, buffer, sizeof buffer));
 }
 
 } // namespace
