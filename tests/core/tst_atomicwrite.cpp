@@ -294,14 +294,20 @@ private:
         if (setpriv.isEmpty())
             QSKIP("running as root without setpriv: a permission cannot refuse root");
         const QString function = QString::fromLatin1(QTest::currentTestFunction());
-        QProcess child;
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(setpriv, {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
-                              QStringLiteral("--clear-groups"), QCoreApplication::applicationFilePath(),
-                              function + QLatin1Char(':') + QString::fromLatin1(QTest::currentDataTag())});
-        QVERIFY2(child.waitForFinished(60000), "the unprivileged run did not finish");
-        const QByteArray output = child.readAll();
-        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, output.constData());
+        // This test program as nobody; its exit code (-1 if it did not end) and everything it printed.
+        const auto runAsNobody = [&](const QString& argument) {
+            QProcess child;
+            child.setProcessChannelMode(QProcess::MergedChannels);
+            child.start(setpriv, {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                                  QStringLiteral("--clear-groups"), QCoreApplication::applicationFilePath(), argument});
+            const bool ended = child.waitForFinished(60000) && child.exitStatus() == QProcess::NormalExit;
+            return std::pair{ended ? child.exitCode() : -1, child.readAll()};
+        };
+        if (runAsNobody(QStringLiteral("emptyPathFails")).first != 0)
+            QSKIP("running as root, and nobody cannot run this test here (its build folder, the temporary folder)");
+        const auto [status, output] =
+            runAsNobody(function + QLatin1Char(':') + QString::fromLatin1(QTest::currentDataTag()));
+        QVERIFY2(status == 0, output.constData());
         QVERIFY2(output.contains("PASS   : TestAtomicWrite::" + function.toLatin1() + '(') && !output.contains("SKIP"),
                  output.constData());
     }
