@@ -9,8 +9,7 @@
 
 #include "ActivityCounter.h"
 #include "Cipher.h"
-#include "EncryptedFile.h"
-#include "TextFile.h"
+#include "OneShot.h"
 
 #include <QByteArray>
 #include <QDir>

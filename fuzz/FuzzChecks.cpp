@@ -5,7 +5,6 @@
 #include "CipherEncoder.h"
 #include "Codepage1252.h"
 #include "CutShort.h"
-#include "EncryptedFile.h"
 #include "EncryptedFileBytes.h"
 #include "EncryptedFileDecryptor.h"
 #include "EncryptedFileReader.h"
@@ -14,9 +13,9 @@
 #include "Failure.h"
 #include "InvariantBroken.h"
 #include "LineEndConverter.h"
+#include "OneShot.h"
 #include "PastTheEnd.h"
 #include "Reformatter.h"
-#include "TextFile.h"
 #include "TextFileReader.h"
 
 #include <QBuffer>
@@ -568,7 +567,8 @@ void chunkedEngine(const uint8_t* data, size_t size) {
             if (!reader.readSignature())
                 return std::string("not encrypted");
             streamed = "list: ";
-            for (Text piece = reader.readList(pieceSize()); !piece.isEmpty(); piece = reader.readList(pieceSize()))
+            for (Text piece = readListPiece(reader, pieceSize()); !piece.isEmpty();
+                 piece = readListPiece(reader, pieceSize()))
                 streamed += piece.toStdString();
         } catch (const CutShort&) {
             return std::string("cut short");

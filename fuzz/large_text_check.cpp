@@ -6,8 +6,7 @@
 //
 // Needs about 6.5 times the text in memory (the text, its cipher list, the decoded text).
 #include "Cipher.h"
-#include "EncryptedFile.h"
-#include "TextFile.h"
+#include "OneShot.h"
 
 #include <QElapsedTimer>
 #include <QFile>

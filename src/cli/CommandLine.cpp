@@ -3,6 +3,7 @@
 #include "CliContext.h"
 #include "CliError.h"
 #include "NameDisplay.h"
+#include "ProblemText.h"
 
 #include <QCommandLineParser>
 #include <QFileDevice>
@@ -26,8 +27,9 @@ QString shownArgument(const ArgumentDefinition& argument) {
     return argument.minimum == 0 ? QLatin1Char('[') + name + QLatin1Char(']') : name;
 }
 
+// "one input file", "2 input files": the word for one reads better in a usage message.
 QString count(int number, const QString& noun) {
-    return number == 1 ? QStringLiteral("one ") + noun : QStringLiteral("%1 %2s").arg(number).arg(noun);
+    return number == 1 ? QStringLiteral("one ") + noun : quantity(number, noun);
 }
 
 // Heads and their help, aligned in two columns.
@@ -73,7 +75,7 @@ QStringList optionHelps(const QList<OptionDefinition>& options) {
 } // namespace
 
 OptionDefinition CommandLine::helpOption() {
-    return {{QStringLiteral("help"), QStringLiteral("h")}, {}, QStringLiteral("show this help"), {}};
+    return {{HelpName, QStringLiteral("h")}, {}, QStringLiteral("show this help"), {}};
 }
 
 QString CommandLine::synopsis(const CommandDefinition& command) {
@@ -149,7 +151,7 @@ CommandArguments CommandLine::parseOptions(const QList<OptionDefinition>& option
 std::optional<CommandArguments> CommandLine::parse(const CommandDefinition& command, const QList<QByteArray>& arguments,
                                                    CliContext& context) {
     CommandArguments parsed = parseOptions(command.options, arguments, false);
-    if (parsed.isSet(QStringLiteral("help"))) {
+    if (parsed.isSet(HelpName)) {
         print(context, help(command));
         return std::nullopt;
     }

@@ -43,6 +43,8 @@ struct CommandDefinition {
 // What the commands share in reading their arguments and printing.
 class CommandLine {
 public:
+    // The name every command's --help is read by.
+    static inline const QString HelpName = QStringLiteral("help");
     static OptionDefinition helpOption();
 
     // "kr5 encrypt [--binary] [--keyword-file FILE | --keyword-fd N] ... [INPUT]"

@@ -17,6 +17,8 @@
 
 namespace {
 
+const QString VersionOption = QStringLiteral("version");
+
 QString commandNames() {
     QStringList names;
     for (const CommandDefinition& command : Kr5::commands())
@@ -27,11 +29,11 @@ QString commandNames() {
 
 int dispatch(const QList<QByteArray>& arguments, CliContext& context) {
     const CommandArguments program = CommandLine::parseOptions(Kr5::options(), arguments, true);
-    if (program.isSet(QStringLiteral("version"))) {
+    if (program.isSet(VersionOption)) {
         CommandLine::print(context, QStringLiteral("kr5 " KRELVO_VERSION "\n"));
         return ExitDone;
     }
-    if (program.isSet(QStringLiteral("help"))) {
+    if (program.isSet(CommandLine::HelpName)) {
         CommandLine::print(context, Kr5::help());
         return ExitDone;
     }
@@ -57,11 +59,11 @@ const QList<CommandDefinition>& Kr5::commands() {
 }
 
 QList<OptionDefinition> Kr5::options() {
-    return {{{QStringLiteral("help"), QStringLiteral("h")},
+    return {{{CommandLine::HelpName, QStringLiteral("h")},
              {},
              QStringLiteral("show this help; kr5 COMMAND --help shows a command's help"),
              {}},
-            {{QStringLiteral("version"), QStringLiteral("v")}, {}, QStringLiteral("show the version"), {}}};
+            {{VersionOption, QStringLiteral("v")}, {}, QStringLiteral("show the version"), {}}};
 }
 
 QString Kr5::help() {

@@ -16,6 +16,6 @@ QString describeProblem(CipherDecoder::Problem problem) {
     return QStringLiteral("cannot be decoded");
 }
 
-QString quantity(qint64 count, const char* noun) {
-    return QStringLiteral("%1 %2%3").arg(count).arg(QLatin1String(noun)).arg(count == 1 ? "" : "s");
+QString quantity(qint64 count, const QString& noun) {
+    return QStringLiteral("%1 %2%3").arg(count).arg(noun, count == 1 ? QString() : QStringLiteral("s"));
 }

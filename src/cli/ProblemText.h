@@ -8,4 +8,4 @@
 QString describeProblem(CipherDecoder::Problem problem);
 
 // "1 byte", "2 bytes": a count and its noun, singular for one.
-QString quantity(qint64 count, const char* noun);
+QString quantity(qint64 count, const QString& noun);

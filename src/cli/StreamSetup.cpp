@@ -4,6 +4,10 @@
 
 namespace {
 
+const QString BinaryOption = QStringLiteral("binary");
+const QString OutputOption = QStringLiteral("output");
+const QString QuietOption = QStringLiteral("quiet");
+
 QByteArray inputName(const CommandArguments& arguments) {
     return arguments.positional().isEmpty() ? QByteArray("-") : arguments.positional().first();
 }
@@ -11,13 +15,13 @@ QByteArray inputName(const CommandArguments& arguments) {
 } // namespace
 
 QList<OptionDefinition> StreamSetup::options(const QString& binary) {
-    QList<OptionDefinition> options{{{QStringLiteral("binary")}, {}, binary, {}}};
+    QList<OptionDefinition> options{{{BinaryOption}, {}, binary, {}}};
     options += KeywordSource::options();
-    options += {{{QStringLiteral("o"), QStringLiteral("output")},
+    options += {{{QStringLiteral("o"), OutputOption},
                  QStringLiteral("OUTPUT"),
                  QStringLiteral("write OUTPUT atomically: it appears only when complete (- for standard output)"),
                  {}},
-                {{QStringLiteral("quiet"), QStringLiteral("q")}, {}, QStringLiteral("no progress bar"), {}},
+                {{QuietOption, QStringLiteral("q")}, {}, QStringLiteral("no progress bar"), {}},
                 CommandLine::helpOption()};
     return options;
 }
@@ -27,9 +31,9 @@ ArgumentDefinition StreamSetup::inputArgument(const QString& help) {
 }
 
 StreamSetup::StreamSetup(const CommandArguments& arguments, CliContext& context, const QString& what)
-    : context(context), binary(arguments.isSet(QStringLiteral("binary"))),
-      quiet(arguments.isSet(QStringLiteral("quiet"))), output(arguments.value(QStringLiteral("output")), context, what),
-      keywordSource(arguments, context), input(inputName(arguments), context) {
+    : context(context), binary(arguments.isSet(BinaryOption)), quiet(arguments.isSet(QuietOption)),
+      output(arguments.value(OutputOption), context, what), keywordSource(arguments, context),
+      input(inputName(arguments), context) {
     keywordSource.checkInput(input);
     output.refuseInput(input);
 }

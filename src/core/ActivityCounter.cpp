@@ -7,7 +7,7 @@ namespace {
 constexpr int TenthCycleLength = 1001;
 constexpr int LineCycleLength = 101;
 
-// The values c takes after 0, 1, ..., 1000 tenth ticks from 0, made by the same repeated additions the single
+// The values the counter holds after 0, 1, ..., 1000 tenth ticks from 0, made by the same repeated additions the single
 // steps do, so that a jump through the table lands on exactly the double a step-by-step count would hold.
 const std::array<double, TenthCycleLength>& tenthCycle() {
     static const std::array<double, TenthCycleLength> cycle = [] {

@@ -13,6 +13,7 @@
 #include <climits>
 #include <cstring>
 #include <optional>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -174,6 +175,21 @@ bool notForTheCaller(int error) {
 QString systemReason(int error) {
     char buffer[256];
     return QString::fromLocal8Bit(strerror_r(error, buffer, sizeof buffer));
+}
+
+// Claims a fresh temporary name beside `base`: `create` makes the file under the name it is given, or returns false
+// with errno set. A name already taken (EEXIST) is tried again with another, up to 100 times. Returns the name, or
+// an empty one and the error that stopped it.
+template <typename Create> std::pair<QByteArray, int> claimTemporaryName(const QByteArray& base, const Create& create) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QByteArray name = temporaryName(base);
+        if (create(name))
+            return {name, 0};
+        const int error = errno;
+        if (error != EEXIST)
+            return {QByteArray(), error};
+    }
+    return {QByteArray(), EEXIST};
 }
 
 } // namespace
@@ -400,19 +416,14 @@ void AtomicFileWriter::openTemporary(int mode) {
             return;
     }
     const TemporaryNameRegistry::SignalsHeld held;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const QByteArray name = temporaryName(m_base);
-        m_fd = ::openat(m_folder, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (m_fd >= 0) {
-            m_temporary = name;
-            m_slot = TemporaryNameRegistry::remember(m_folder, name);
-            return;
-        }
-        const int error = errno;
-        if (error != EEXIST)
-            fail(m_folderShown, "cannot create a file in this folder", error);
-    }
-    fail(m_folderShown, "cannot create a file in this folder", EEXIST);
+    const auto [name, error] = claimTemporaryName(m_base, [&](const QByteArray& candidate) {
+        m_fd = ::openat(m_folder, candidate.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        return m_fd >= 0;
+    });
+    if (name.isEmpty())
+        fail(m_folderShown, "cannot create a file in this folder", error);
+    m_temporary = name;
+    m_slot = TemporaryNameRegistry::remember(m_folder, name);
 }
 
 void AtomicFileWriter::write(QByteArrayView bytes) {
@@ -461,21 +472,15 @@ void AtomicFileWriter::commit() {
         // Linking the descriptor itself needs a privilege; its /proc name does not.
         const TemporaryNameRegistry::SignalsHeld held;
         const QByteArray procPath = "/proc/self/fd/" + QByteArray::number(m_fd);
-        for (int attempt = 0; attempt < 100 && m_temporary.isEmpty(); ++attempt) {
-            const QByteArray name = temporaryName(m_base);
-            if (::linkat(m_fd, "", m_folder, name.constData(), AT_EMPTY_PATH) == 0 ||
-                (errno != EEXIST &&
-                 ::linkat(AT_FDCWD, procPath.constData(), m_folder, name.constData(), AT_SYMLINK_FOLLOW) == 0)) {
-                m_temporary = name;
-                m_slot = TemporaryNameRegistry::remember(m_folder, name);
-                break;
-            }
-            const int error = errno;
-            if (error != EEXIST)
-                fail(m_folderShown, "cannot create a file in this folder", error);
-        }
-        if (m_temporary.isEmpty())
-            fail(m_folderShown, "cannot create a file in this folder", EEXIST);
+        const auto [name, error] = claimTemporaryName(m_base, [&](const QByteArray& candidate) {
+            return ::linkat(m_fd, "", m_folder, candidate.constData(), AT_EMPTY_PATH) == 0 ||
+                   (errno != EEXIST &&
+                    ::linkat(AT_FDCWD, procPath.constData(), m_folder, candidate.constData(), AT_SYMLINK_FOLLOW) == 0);
+        });
+        if (name.isEmpty())
+            fail(m_folderShown, "cannot create a file in this folder", error);
+        m_temporary = name;
+        m_slot = TemporaryNameRegistry::remember(m_folder, name);
     }
     const int fd = m_fd;
     m_fd = -1;

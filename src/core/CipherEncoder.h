@@ -13,7 +13,8 @@ public:
 
     // Writes the 4 * size bytes of the list for the next `size` characters to `out`. With `streamingStores`
     // the list goes straight to memory, bypassing the caches: for lists far larger than them that nobody reads
-    // again soon. Call finishStreamingStores() before such a list is read.
+    // again soon. Call finishStreamingStores() before such a list is read. Only EncodeText (OneShot.h), which holds a
+    // whole list, asks for them; the streaming writer's pieces are read again at once.
     void encode(const char* text, qint64 size, char* out, bool streamingStores = false);
     static void finishStreamingStores();
 

@@ -1,10 +1,7 @@
 #pragma once
 
-#include "Text.h"
-
 #include <QByteArray>
 #include <QIODevice>
-#include <QString>
 #include <optional>
 
 // The text between the quotes of an encrypted file's first line: a space and the maker's host name.
@@ -22,16 +19,3 @@ inline constexpr const char* EncryptedFileClosing = "\"\r\n";
 // is a quote is empty, and is found so here). The device is read from its start and left there. Throws Failure
 // when it cannot be read.
 std::optional<qint64> listLengthFromLayout(QIODevice& device);
-
-// ReadEncryptedFile's answer for a file that does not start with the signature.
-inline constexpr std::nullopt_t NotEncrypted = std::nullopt;
-
-// Writes the signature line and the quoted cipher list, each ended by CR LF, atomically: on failure an
-// earlier file of that name stays as it was. Throws Failure. EncryptedFileWriter in one go, for a list made
-// whole; the commands encode as they write instead.
-void WriteEncryptedFile(const QString& path, const Text& cipherList);
-
-// Returns the cipher list, or NotEncrypted when the first field is not the signature: one pass of an
-// EncryptedFileSource to the end of the list, with the reader's field rules. Throws Failure when the file cannot be
-// read or ends before the cipher list (PastTheEnd), or inside the quoted list (CutShort).
-std::optional<Text> ReadEncryptedFile(const QString& path);

@@ -49,7 +49,7 @@ public:
     EncryptedListEnd stretchAndDecode(EncryptedFileSource& source, const TextSink& sink, const Progress& progress,
                                       const PieceSource& pieces = {});
 
-    // A whole list in memory, appended to `out`, as one pass: DecodeText.
+    // A whole list in memory, appended to `out`, as one pass: what DecodeText (OneShot.h) runs.
     void decodeList(QByteArrayView list, Text& out, const TickOperation& tick);
 
     // The decoder of the latest pass: its counts, and after a failure, where and why.

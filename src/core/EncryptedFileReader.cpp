@@ -90,15 +90,6 @@ void EncryptedFileReader::startList() {
     m_state = State::Unquoted;
 }
 
-Text EncryptedFileReader::readList(qint64 maxSize) {
-    // A piece the caller still holds is left to it; otherwise its room is used again.
-    if (!m_piece.isDetached() || m_piece.capacity() < maxSize)
-        m_piece = Text(maxSize, Qt::Uninitialized);
-    m_piece.resize(maxSize);
-    m_piece.truncate(readList(m_piece.data(), maxSize));
-    return m_piece;
-}
-
 qint64 EncryptedFileReader::readList(char* into, qint64 maxSize) {
     if (m_state == State::Failed)
         std::rethrow_exception(m_failure);

@@ -29,9 +29,6 @@ public:
     // 0 at the end of the list. Throws PastTheEnd when the data ends before the list begins, CutShort when it
     // ends inside a quoted list, Failure when the device cannot be read; after a failure every call throws.
     qint64 readList(char* into, qint64 maxSize);
-    // The same, as a Text; empty at the end of the list. Holding on to a piece costs an allocation at the next
-    // call.
-    Text readList(qint64 maxSize);
 
     // Whether the list stands between quotes; known once the first piece is read.
     bool listIsQuoted() const { return m_quoted; }
@@ -52,7 +49,7 @@ public:
     qint64 bytesAfterListLine();
 
     // Bytes the reader holds of its own, for the reader's bound: its buffers, not the caller's.
-    qint64 heldBytes() const { return m_piece.capacity() + m_chunk.capacity() + m_heldBlanks.capacity(); }
+    qint64 heldBytes() const { return m_chunk.capacity() + m_heldBlanks.capacity(); }
 
 private:
     enum class State { BeforeList, Quoted, Unquoted, Done, Failed };
@@ -77,7 +74,6 @@ private:
     qint64 m_afterQuoteTaken = 0;
     qint64 m_afterListLine = -1;
     qint64 m_listSize = 0;
-    Text m_piece; // what readList(maxSize) hands out
     std::exception_ptr m_failure;
 
     // An unquoted list is read through a chunk of the reader's own: [m_at, m_chunk.size()) is not yet scanned,

@@ -30,8 +30,7 @@ EncryptedFileSource::EncryptedFileSource(const QString& path) : m_file(openedFil
 EncryptedFileSource::~EncryptedFileSource() = default;
 
 void EncryptedFileSource::failRead() const {
-    const std::string name = m_file ? m_file->fileName().toStdString() + ": " : std::string();
-    throw Failure("cannot read " + name + m_device.errorString().toStdString());
+    failToRead(m_device, m_file.get());
 }
 
 bool EncryptedFileSource::readSignature() {

@@ -14,6 +14,7 @@ void EncryptedFileWriter::open() {
 }
 
 void EncryptedFileWriter::write(QByteArrayView text) {
+    Q_ASSERT_X(!m_finished, "EncryptedFileWriter::write", "text after the file's closing");
     open();
     for (qint64 at = 0; at < text.size(); at += EncodePieceSize) {
         const qint64 length = std::min(EncodePieceSize, text.size() - at);
@@ -26,6 +27,8 @@ void EncryptedFileWriter::write(QByteArrayView text) {
 }
 
 void EncryptedFileWriter::finish() {
+    Q_ASSERT_X(!m_finished, "EncryptedFileWriter::finish", "the file closed twice");
+    m_finished = true;
     open();
     m_sink(EncryptedFileClosing);
 }

@@ -28,7 +28,7 @@ public:
     // what the sink throws.
     void write(QByteArrayView text);
     // Ends the file: the closing, after the opening if no text came (the file of an empty list). Nothing may be
-    // written after it.
+    // written after it, nor a second closing (asserted): the list would stand outside its quotes.
     void finish();
 
     // Characters encoded so far.
@@ -36,7 +36,8 @@ public:
     // Bytes the writer holds: the list of one piece.
     qint64 heldBytes() const { return m_list.capacity(); }
 
-    // The whole file of a list made elsewhere (EncodeText's), framed as write() and finish() frame theirs.
+    // The whole file of a list made elsewhere, framed as write() and finish() frame theirs: for WriteEncryptedFile
+    // (OneShot.h), whose list EncodeText made whole.
     static void writeList(const ByteSink& sink, QByteArrayView cipherList);
 
 private:
@@ -47,4 +48,5 @@ private:
     Text m_list;
     qint64 m_characters = 0;
     bool m_opened = false;
+    bool m_finished = false;
 };

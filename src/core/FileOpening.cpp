@@ -21,6 +21,11 @@ void openForReading(QFile& file, const QString& path, QIODevice::OpenMode extra)
         throw Failure(path.toStdString() + ": cannot open: " + file.errorString().toStdString());
 }
 
+void failToRead(const QIODevice& device, const QFileDevice* file) {
+    const std::string name = file ? file->fileName().toStdString() + ": " : std::string();
+    throw Failure("cannot read " + name + device.errorString().toStdString());
+}
+
 void openForReading(QFile& file, const QByteArray& path, QIODevice::OpenMode extra) {
     if (path.isEmpty())
         throw Failure("no file name");

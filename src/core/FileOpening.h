@@ -13,3 +13,7 @@ void openForReading(QFile& file, const QString& path, QIODevice::OpenMode extra 
 // shows them as displayName() does. The file is opened once and then looked at, so that what is refused as a
 // folder and what is read are one file.
 void openForReading(QFile& file, const QByteArray& path, QIODevice::OpenMode extra = {});
+
+// Throws Failure worded "cannot read NAME: reason" for a read of `device` that failed, the NAME part only when the
+// device is a named file (`file`), as every reader of the tool's files reports it.
+[[noreturn]] void failToRead(const QIODevice& device, const QFileDevice* file);

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "CpuPaths.h"
 #include "Text.h"
 
 // The keyword written out often enough that a loop can read a long run of it without wrapping every few

@@ -6,6 +6,10 @@
 #include <algorithm>
 #include <cstring>
 
+// The vector paths are chosen in CpuPaths.h; without it they would drop out here without a word.
+#if defined(__x86_64__) && !defined(KRELVO_PORTABLE_CIPHER) && !defined(KRELVO_CIPHER_SSE2)
+#error "CpuPaths.h is not included: the SSE2 paths would be left out"
+#endif
 #if defined(KRELVO_CIPHER_SSE2)
 #include <emmintrin.h>
 #endif

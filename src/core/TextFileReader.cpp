@@ -49,7 +49,7 @@ TextFileReader::TextFileReader(const QString& path, Holding holding) {
 qint64 TextFileReader::read(char* into, qint64 size) {
     const qint64 got = m_file.read(into, size);
     if (got < 0)
-        throw Failure("cannot read " + m_file.fileName().toStdString() + ": " + m_file.errorString().toStdString());
+        failToRead(m_file, &m_file);
     return got;
 }
 
@@ -71,7 +71,7 @@ void TextFileReader::readAgain(const ByteSink& take) {
 void TextFileReader::readPass(const ByteSink& take, const TickOperation& lineTick) {
     m_passes->startPass();
     if (!m_file.seek(0))
-        throw Failure("cannot read " + m_file.fileName().toStdString() + ": " + m_file.errorString().toStdString());
+        failToRead(m_file, &m_file);
     const qint64 fileSize = m_file.size();
     if (m_block.isEmpty()) {
         m_block.resize(std::min(PassBlockSize, std::max(fileSize, MinBlockSize)));

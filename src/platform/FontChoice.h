@@ -3,6 +3,9 @@
 #include <QColor>
 #include <QString>
 
+// The font dialog's flag that offers the effects (underline, strikethrough, colour) beside the font.
+inline constexpr int FontEffectsFlag = 256;
+
 // What the font dialog returns, and what it starts from.
 struct FontChoice {
     QString name;

@@ -94,7 +94,7 @@ FontColorDialog::FontColorDialog(const FontChoice& start, int flags, QWidget* pa
     effectsLayout->addRow(m_underline);
     effectsLayout->addRow(m_strikeout);
     effectsLayout->addRow(tr("&Color:"), m_color);
-    m_effectsOffered = (flags & EffectsFlag) != 0;
+    m_effectsOffered = (flags & FontEffectsFlag) != 0;
     m_effects->setVisible(m_effectsOffered);
 
     m_sample = new QLabel(tr("AaBbYyZz"), this);

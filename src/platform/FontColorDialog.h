@@ -18,10 +18,8 @@ class QLabel;
 class FontColorDialog : public QDialog {
     Q_OBJECT
 public:
-    // The flag that asks for the effects (underline, strikethrough, colour).
-    static constexpr int EffectsFlag = 256;
-
-    // An empty start.name or a start.size of 0 or less starts from the application's default font.
+    // `flags` with FontEffectsFlag offers the effects. An empty start.name or a start.size of 0 or less starts from the
+    // application's default font.
     FontColorDialog(const FontChoice& start, int flags, QWidget* parent = nullptr);
 
     FontChoice choice() const;

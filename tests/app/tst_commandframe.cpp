@@ -9,6 +9,8 @@
 #include "FakePrinter.h"
 #include "Form1.h"
 #include "MainWindowContext.h"
+#include "MessagePrompt.h"
+#include "Prompts.h"
 #include "QtDialogService.h"
 #include "QtMessageBoxService.h"
 #include "WindowFixture.h"
@@ -55,6 +57,9 @@ private slots:
     void init();
     void cleanup();
 
+    void promptsHaveTheirExactTexts_data();
+    void promptsHaveTheirExactTexts();
+
     void barCountsInTenths();
     void tenthTicksOnTheBar_data();
     void tenthTicksOnTheBar();
@@ -98,6 +103,40 @@ void TestCommandFrame::init() {
 void TestCommandFrame::cleanup() {
     m_fixture.reset();
     QCOMPARE(QApplication::overrideCursor(), nullptr);
+}
+
+// Every prompt and title of the commands' message boxes, letter for letter: the window tests compare the boxes with
+// the catalogue, so the catalogue itself is held to the texts here.
+void TestCommandFrame::promptsHaveTheirExactTexts_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    const std::pair<QString, const char*> texts[] = {
+        {Prompts::keywordFirst, "A keyword must be entered first!"},
+        {Prompts::keywordBeforeEncryption, "You must enter a keyword before encryption can begin"},
+        {Prompts::keywordBeforeTypedEncryption, "You must enter a keyword before you perform encryption."},
+        {Prompts::textToEncrypt, "Please enter some text to encrypt!."},
+        {Prompts::fileToDecrypt, "Please load a .KR5 file to decrypt first!."},
+        {Prompts::notEncryptedFile, "This file is not a KRELVO5 encrypted file or it has been modified!"},
+        {Prompts::quoteInKeyword, "You must remove any quotation marks from your keyword string!"},
+        {Prompts::quoteInEncryptedText, "You must remove any quotation marks from text you want to decrypt!"},
+        {Prompts::textFileShown, "Your text file is shown above (up to 30,000 characters)"},
+        {Prompts::beginEncryption, "Click OK to begin encryption (takes a while) or click Cancel"},
+        {Prompts::beginDecryption, "Click OK to begin decryption (takes a while) or click Cancel"},
+        {Prompts::finishedEncrypting, "Finished encrypting.  Now choose a file name to save the encrypted text in!"},
+        {Prompts::finishedDecryption, "Finished decryption!"},
+        {Prompts::saved, "The file has been saved!"},
+        {Prompts::printingComplete, "Printing complete!"},
+        {MessagePrompt::Attention, "Attention"},
+        {MessagePrompt::AttentionMark, "Attention!"},
+        {MessagePrompt::Alert, "Alert!"}};
+    for (const auto& [text, expected] : texts)
+        QTest::newRow(expected) << text << QString::fromUtf8(expected);
+}
+
+void TestCommandFrame::promptsHaveTheirExactTexts() {
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    QCOMPARE(text, expected);
 }
 
 void TestCommandFrame::barCountsInTenths() {

@@ -1,7 +1,7 @@
 #include "BusyPointer.h"
 #include "DecryptFileCommand.h"
+#include "DecryptFilePasses.h"
 #include "EncryptedFile.h"
-#include "EncryptedFileDecryption.h"
 #include "WindowFixture.h"
 
 #include <QApplication>
@@ -275,7 +275,7 @@ void TestDecryptFile::keepsNoMoreThanTheShownText() {
         QCOMPARE(file.write(encryptedFile(list)), list.size() + encryptedFile("").size());
     }
 
-    EncryptedFileDecryption decryption(path);
+    DecryptFilePasses decryption(path);
     QVERIFY(decryption.scan());
     qint64 mostHeld = 0;
     qint64 samples = 0;

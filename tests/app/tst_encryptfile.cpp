@@ -2,7 +2,7 @@
 #include "Cipher.h"
 #include "DecryptFileCommand.h"
 #include "EncryptTextFileCommand.h"
-#include "EncryptedFile.h"
+#include "OneShot.h"
 #include "WindowFixture.h"
 
 #include <QApplication>

@@ -3,6 +3,7 @@
 #include "WindowFixture.h"
 
 #include <QApplication>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
@@ -34,6 +35,7 @@ private slots:
     void reformatRewrapsTheTextBox();
     void reformatKeepsEveryCharacterOfALongText();
     void reformatRestoresPointerAndBar();
+    void reformatEmptiesTheBoxFirst();
 
     void printSendsTheJob();
     void printRunsThePrinterStepsInOrder();
@@ -111,6 +113,19 @@ void TestReformatPrint::reformatRestoresPointerAndBar() {
 const QStringList TestReformatPrint::jobOrder = {"CurrentX 99",    "CurrentY 100", "PrintQuality -4", "Font",
                                                  "FontStrikethru", "ForeColor",    "Print",           "Print",
                                                  "Print",          "EndDoc"};
+
+// The box is emptied before the re-wrap and then filled once: it never shows the old text beside the new one.
+void TestReformatPrint::reformatEmptiesTheBoxFirst() {
+    WindowFixture rig;
+    const QString before = repeated("word ", 26);
+    rig.form.context().setTextString(before);
+    QStringList shown;
+    QObject::connect(rig.form.Text1(), &QPlainTextEdit::textChanged,
+                     [&] { shown.append(rig.form.Text1()->toPlainText()); });
+    rig.click(CommandButton::Reformat);
+    QCOMPARE(shown, (QStringList{QString(), rig.form.Text1()->toPlainText()}));
+    QVERIFY(shown.last() != before);
+}
 
 void TestReformatPrint::printSendsTheJob() {
     WindowFixture rig;

@@ -3,11 +3,11 @@
 #include "ActivityCounter.h"
 #include "Cipher.h"
 #include "DecryptFileCommand.h"
+#include "EncryptCommandSteps.h"
 #include "EncryptTextFileCommand.h"
 #include "EncryptedFile.h"
-#include "EncryptedListSaving.h"
 #include "Failure.h"
-#include "TextFile.h"
+#include "OneShot.h"
 #include "TextFileEncryption.h"
 #include "WindowFixture.h"
 
@@ -127,10 +127,10 @@ void TestStreamedFiles::writerWritesWhatTheWholeListGives() {
     const StretchedKeyword stretched = StretchKeyword(keyword, text.size(), {});
 
     qint64 ticks = 0;
-    encodeForProgress(text, stretched, [&](qint64 count) { ticks += count; });
+    encodeForProgress(TextPasses::held(text), stretched, [&](qint64 count) { ticks += count; });
     QCOMPARE(ticks, qint64(size));
 
-    writeEncryptedText(dir.filePath("streamed.kr5"), text, stretched);
+    writeEncryptedText(dir.filePath("streamed.kr5"), TextPasses::held(text), stretched);
     WriteEncryptedFile(dir.filePath("whole.kr5"), EncodeText(text, stretched, {}));
     QFile streamed(dir.filePath("streamed.kr5"));
     QFile whole(dir.filePath("whole.kr5"));

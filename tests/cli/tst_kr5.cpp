@@ -2,8 +2,8 @@
 #include "Cipher.h"
 #include "KeywordLine.h"
 #include "Kr5Harness.h"
+#include "OneShot.h"
 #include "RawFile.h"
-#include "TextFile.h"
 
 #include <QDir>
 #include <QFile>

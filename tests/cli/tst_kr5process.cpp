@@ -85,13 +85,16 @@ public:
     bool started() const { return m_pid > 0; }
     pid_t pid() const { return m_pid; }
     // Waits until the program waits in a read, as it does while the prompt waits for the keyword.
-    bool waitUntilReading() {
-        const QByteArray reading = QByteArray::number(SYS_read) + ' ';
+    bool waitUntilReading() { return waitUntilInSystemCall(SYS_read); }
+    // Waits until the program waits in a write, as it does on a full pipe or terminal that nobody reads.
+    bool waitUntilWriting() { return waitUntilInSystemCall(SYS_write); }
+    bool waitUntilInSystemCall(long number) {
+        const QByteArray inCall = QByteArray::number(number) + ' ';
         QElapsedTimer clock;
         clock.start();
         while (clock.elapsed() < 20000) {
             QFile syscall(QStringLiteral("/proc/%1/syscall").arg(m_pid));
-            if (syscall.open(QIODevice::ReadOnly) && syscall.readAll().startsWith(reading))
+            if (syscall.open(QIODevice::ReadOnly) && syscall.readAll().startsWith(inCall))
                 return true;
             QThread::msleep(10);
         }
@@ -415,6 +418,30 @@ private slots:
         QVERIFY(run.out == expected);
     }
 
+    // A keyword line may be 1 MiB long, and not a byte more: a longer one is refused before anything is read or
+    // written, however it would end.
+    void keywordLineLimit_data() {
+        QTest::addColumn<int>("length");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("error");
+        QTest::newRow("1 MiB") << (1 << 20) << 0 << QByteArray();
+        QTest::newRow("1 MiB and a byte")
+            << (1 << 20) + 1 << 2 << QByteArray("kr5: --keyword-fd 0: the keyword line is longer than 1 MiB\n");
+    }
+    void keywordLineLimit() {
+        QFETCH(int, length);
+        QFETCH(int, status);
+        QFETCH(QByteArray, error);
+        const QString out = m_folder.filePath(QStringLiteral("limit-%1").arg(length));
+        const ShellRun run = shell(QStringLiteral("{ head -c %1 /dev/zero | tr '\\0' k; printf '\\n'; } | "
+                                                  "\"$KR5\" encrypt --binary --keyword-fd 0 -o '%2' '%3'")
+                                       .arg(length)
+                                       .arg(out, m_plain));
+        QCOMPARE(run.err, error);
+        QCOMPARE(run.status, status);
+        QCOMPARE(QFile::exists(out), status == 0);
+    }
+
     // Output that goes through a descriptor into the file the input reads, while the input has bytes left: it
     // would be read again and grow without end. Refused as cat refuses it, and the file stays as it was. An
     // output that only replaces the file (-o FILE), or one into an emptied file, is none of that.
@@ -432,6 +459,11 @@ private slots:
             << "\"$KR5\" encrypt --binary --keyword-file KEY -o /dev/fd/3 F 3>> F" << 2 << refusal << false;
         QTest::newRow("encrypt < F >> F") << "\"$KR5\" encrypt --binary --keyword-file KEY < F >> F" << 2
                                           << QByteArray("kr5: standard input: input file is output file\n") << false;
+        // A one-byte input still has its byte left when kr5 looks. Under a file size limit, so that a refusal
+        // that fails reads its own output only until the limit stops it, instead of filling the disk.
+        QTest::newRow("encrypt ONE >> ONE, a one-byte file")
+            << "printf x > ONE && ulimit -f 64 && \"$KR5\" encrypt --binary --keyword-file KEY ONE >> ONE" << 2
+            << QByteArray("kr5: ONE: input file is output file\n") << false;
         QTest::newRow("encrypt F 1<> F") << "\"$KR5\" encrypt --binary --keyword-file KEY F 1<> F" << 2 << refusal
                                          << false;
         QTest::newRow("decrypt E >> E") << "\"$KR5\" decrypt --binary --keyword-file KEY E >> E" << 2
@@ -503,8 +535,9 @@ private slots:
     }
 
     // The progress bar is drawn on standard error only where it cannot be drawn into the output: not when the
-    // output goes to the same terminal. The writes wait on a full terminal or pipe that nobody reads for a
-    // while, so that the bar's time to be drawn comes inside the loop.
+    // output goes to the same terminal, nor with --quiet. The writes wait on a full terminal or pipe that nobody
+    // reads for a while, so that the bar's time to be drawn comes inside the loop: that while is counted from the
+    // moment kr5 waits in its write, not from its start, which a loaded machine may hold back for longer.
     void progressBarOnlyBesideTheOutput_data() {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<bool>("outputToPipe");
@@ -512,6 +545,7 @@ private slots:
         QTest::newRow("output to the terminal, -o -") << QStringList{"-o", "-"} << false << false;
         QTest::newRow("output to the terminal, -o /dev/stdout") << QStringList{"-o", "/dev/stdout"} << false << false;
         QTest::newRow("output to a pipe") << QStringList() << true << true;
+        QTest::newRow("output to a pipe, --quiet") << QStringList{"--quiet"} << true << false;
     }
     void progressBarOnlyBesideTheOutput() {
         QFETCH(QStringList, arguments);
@@ -538,7 +572,10 @@ private slots:
         });
         QVERIFY(session.started());
         ::close(pipeEnds[1]);
-        QThread::msleep(800); // neither the terminal nor the pipe is read meanwhile
+        // Neither the terminal nor the pipe is read meanwhile: kr5 waits in a write for longer than the bar's
+        // redrawing interval.
+        QVERIFY(session.waitUntilWriting());
+        QThread::msleep(600);
         QByteArray piped;
         std::thread drain([&] {
             char buffer[65536];

@@ -2,19 +2,20 @@
 // byte as it was and no temporary file behind.
 #include "AtomicFileWriter.h"
 #include "DescriptorName.h"
-#include "EncryptedFile.h"
 #include "Failure.h"
 #include "FileAccess.h"
 #include "FixtureFolder.h"
 #include "MountedFolder.h"
 #include "NameDisplay.h"
+#include "OneShot.h"
 #include "RawFile.h"
-#include "TextFile.h"
 #include "TinyDisk.h"
 
 #include <QDir>
 #include <QFile>
 #include <QMap>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -269,7 +270,7 @@ class TestAtomicWrite : public QObject {
     Q_OBJECT
 
 private:
-    QTemporaryDir m_dir;
+    TemporaryFolder m_dir;
     const QByteArray m_oldBytes = QByteArray("the earlier file\r\n").repeated(100);
     int m_rows = 0;
 
@@ -288,6 +289,32 @@ private:
         if (!file.open(QIODevice::WriteOnly) || file.write(m_oldBytes) != m_oldBytes.size())
             qFatal("cannot write the earlier file");
         return folder;
+    }
+
+    // Root passes every permission check, so a refusal that only permissions make cannot be seen as root: the
+    // current row runs again, alone, in a process of its own as the unprivileged user nobody (setpriv), which
+    // makes its own folders. Its result is this row's.
+    static void runAsUnprivilegedUser() {
+        const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+        if (setpriv.isEmpty())
+            QSKIP("running as root without setpriv: a permission cannot refuse root");
+        const QString function = QString::fromLatin1(QTest::currentTestFunction());
+        // This test program as nobody; its exit code (-1 if it did not end) and everything it printed.
+        const auto runAsNobody = [&](const QString& argument) {
+            QProcess child;
+            child.setProcessChannelMode(QProcess::MergedChannels);
+            child.start(setpriv, {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                                  QStringLiteral("--clear-groups"), QCoreApplication::applicationFilePath(), argument});
+            const bool ended = child.waitForFinished(60000) && child.exitStatus() == QProcess::NormalExit;
+            return std::pair{ended ? child.exitCode() : -1, child.readAll()};
+        };
+        if (runAsNobody(QStringLiteral("emptyPathFails")).first != 0)
+            QSKIP("running as root, and nobody cannot run this test here (its build folder, the temporary folder)");
+        const auto [status, output] =
+            runAsNobody(function + QLatin1Char(':') + QString::fromLatin1(QTest::currentDataTag()));
+        QVERIFY2(status == 0, output.constData());
+        QVERIFY2(output.contains("PASS   : TestAtomicWrite::" + function.toLatin1() + '(') && !output.contains("SKIP"),
+                 output.constData());
     }
 
 private slots:
@@ -382,7 +409,7 @@ private slots:
     void readOnlyFolderKeepsTheOldFile() {
         QFETCH(Writer, writer);
         if (geteuid() == 0)
-            QSKIP("running as root, a read-only folder can still be written");
+            return runAsUnprivilegedUser();
         const QString folder = folderWithOldFile(QStringLiteral("readonly%1").arg(int(writer)));
         QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
         QVERIFY_THROWS_EXCEPTION(Failure, write(writer, folder + QStringLiteral("/target"), "300,"));
@@ -521,7 +548,7 @@ private slots:
         QFETCH(QString, message);
         for (const bool named : {false, true}) {
             const NamedTemporaryFiles temporaries(named);
-            QTemporaryDir dir;
+            TemporaryFolder dir;
             QVERIFY(dir.isValid());
             const WorkingFolder working(QFile::encodeName(dir.path()));
             QVERIFY(working.entered());

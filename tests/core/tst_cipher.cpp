@@ -1,5 +1,6 @@
 #include "Cipher.h"
 #include "Failure.h"
+#include "OneShot.h"
 
 #include <QRandomGenerator>
 #include <QTest>

@@ -4,6 +4,7 @@
 #include "CipherDecoder.h"
 #include "CipherEncoder.h"
 #include "Failure.h"
+#include "OneShot.h"
 
 #include <QRandomGenerator>
 #include <QTest>

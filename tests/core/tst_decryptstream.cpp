@@ -8,6 +8,7 @@
 #include "EncryptedFileDecryptor.h"
 #include "EncryptedFileSource.h"
 #include "Failure.h"
+#include "OneShot.h"
 #include "PastTheEnd.h"
 
 #include <QBuffer>

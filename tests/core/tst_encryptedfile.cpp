@@ -5,6 +5,7 @@
 #include "EncryptedFileReader.h"
 #include "Failure.h"
 #include "FixtureFolder.h"
+#include "OneShot.h"
 #include "PastTheEnd.h"
 
 #include <QBuffer>
@@ -50,7 +51,7 @@ std::optional<Text> readInPieces(QIODevice& device, qint64 pieceSize) {
     if (!reader.readSignature())
         return NotEncrypted;
     Text list;
-    for (Text piece = reader.readList(pieceSize); !piece.isEmpty(); piece = reader.readList(pieceSize)) {
+    for (Text piece = readListPiece(reader, pieceSize); !piece.isEmpty(); piece = readListPiece(reader, pieceSize)) {
         if (piece.size() > pieceSize)
             throw Failure("a piece larger than asked for");
         list += piece;
@@ -276,7 +277,7 @@ private slots:
             EncryptedFileReader reader(buffer);
             QVERIFY(reader.readSignature());
             qint64 size = 0;
-            while (const qint64 got = reader.readList(pieceSize).size())
+            while (const qint64 got = readListPiece(reader, pieceSize).size())
                 size += got;
             QCOMPARE(reader.listSize(), size);
             QCOMPARE(reader.listIsQuoted(), quoted);
@@ -323,7 +324,8 @@ private slots:
         qint64 size = 0;
         qint64 mostHeld = 0;
         try {
-            for (Text piece = reader.readList(pieceSize); !piece.isEmpty(); piece = reader.readList(pieceSize)) {
+            for (Text piece = readListPiece(reader, pieceSize); !piece.isEmpty();
+                 piece = readListPiece(reader, pieceSize)) {
                 QVERIFY(original.seek(listStart + size));
                 QVERIFY(piece == original.read(piece.size()));
                 size += piece.size();

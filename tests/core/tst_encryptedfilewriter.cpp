@@ -4,6 +4,7 @@
 #include "EncryptedFileBytes.h"
 #include "EncryptedFileWriter.h"
 #include "Failure.h"
+#include "OneShot.h"
 
 #include <QRandomGenerator>
 #include <QTest>

@@ -1,8 +1,7 @@
 // Disks that fill up and files that vanish: the engine must fail cleanly and never lose a file that was there.
-#include "EncryptedFile.h"
 #include "EncryptedFileBytes.h"
 #include "Failure.h"
-#include "TextFile.h"
+#include "OneShot.h"
 #include "TinyDisk.h"
 
 #include <QDir>

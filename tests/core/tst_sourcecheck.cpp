@@ -62,6 +62,7 @@ private slots:
     }
 
     void checksumSeesEveryChange_data() {
+        QTest::addColumn<QByteArray>("original");
         QTest::addColumn<QByteArray>("changed");
         const QByteArray bytes = randomBytes(1000);
         QByteArray flipped = bytes;
@@ -70,20 +71,26 @@ private slots:
         lastFlipped[999] = char(lastFlipped[999] ^ 0x80);
         QByteArray swapped = bytes;
         std::swap(swapped[0], swapped[8]);
-        QTest::newRow("one bit inside") << flipped;
-        QTest::newRow("one bit in the last byte") << lastFlipped;
-        QTest::newRow("two words swapped") << swapped;
-        QTest::newRow("cut by one byte") << bytes.left(999);
-        QTest::newRow("one byte appended") << bytes + '\0';
-        QTest::newRow("a zero block appended") << bytes + QByteArray(32, '\0');
+        QTest::newRow("one bit inside") << bytes << flipped;
+        QTest::newRow("one bit in the last byte") << bytes << lastFlipped;
+        QTest::newRow("two words swapped") << bytes << swapped;
+        QTest::newRow("cut by one byte") << bytes << bytes.left(999);
+        QTest::newRow("one byte appended") << bytes << bytes + '\0';
+        QTest::newRow("a zero block appended") << bytes << bytes + QByteArray(32, '\0');
+        // 1,000 bytes end in a whole word after the last block; 1,003 in three single bytes after it.
+        const QByteArray ragged = randomBytes(1003);
+        QByteArray raggedLastFlipped = ragged;
+        raggedLastFlipped[1002] = char(raggedLastFlipped[1002] ^ 1);
+        QTest::newRow("one bit in the last byte of a ragged tail") << ragged << raggedLastFlipped;
     }
     void checksumSeesEveryChange() {
+        QFETCH(QByteArray, original);
         QFETCH(QByteArray, changed);
-        ContentChecksum original;
-        original.add(randomBytes(1000));
+        ContentChecksum before;
+        before.add(original);
         ContentChecksum other;
         other.add(changed);
-        QVERIFY(other.value() != original.value());
+        QVERIFY(other.value() != before.value());
     }
 
     void identityFollowsTheFileNotTheName_data() {
@@ -148,6 +155,9 @@ private slots:
         QTest::newRow("removed") << "remove" << true;
         QTest::newRow("moved to another name") << "move" << true;
         QTest::newRow("removed, another file under its name") << "remove and create" << false;
+        // An edit within one tick of the file system's clock leaves size and times as they were: the pass reads
+        // other bytes of the same length from a file whose identity is unchanged, and only the checksum tells.
+        QTest::newRow("other bytes, same length and identity") << "other bytes" << false;
     }
     void passesFindTheSameBytes() {
         QFETCH(QString, change);
@@ -164,14 +174,17 @@ private slots:
         QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Unbuffered));
         SourcePasses passes(file);
         QVERIFY(passes.readableAgain());
-        const auto readPass = [&](qint64 piece) {
+        const auto readPass = [&](qint64 piece, bool otherBytes) {
             passes.startPass();
             file.seek(0);
-            for (QByteArray read; !(read = file.read(piece)).isEmpty();)
+            for (QByteArray read; !(read = file.read(piece)).isEmpty();) {
+                if (otherBytes && file.pos() == read.size())
+                    read[0] = char(read[0] ^ 1);
                 passes.add(read);
+            }
             passes.endPass();
         };
-        readPass(1000);
+        readPass(1000, false);
         QTest::qWait(20);
         if (change.startsWith("remove")) {
             QVERIFY(QFile::remove(path));
@@ -182,7 +195,7 @@ private slots:
             }
         } else if (change == "move") {
             QVERIFY(QFile::rename(path, folder.filePath("moved.txt")));
-        } else if (change != "none") {
+        } else if (change != "none" && change != "other bytes") {
             QFile other(change == "rename" ? folder.filePath("other.txt") : path);
             QVERIFY(other.open(change == "append" ? QIODevice::Append : QIODevice::ReadWrite));
             if (change == "edit")
@@ -201,7 +214,7 @@ private slots:
         }
         bool threw = false;
         try {
-            readPass(777);
+            readPass(777, change == "other bytes");
         } catch (const Failure& failure) {
             threw = true;
             QVERIFY(QByteArray(failure.what()).endsWith(": changed while it was read"));

@@ -1,11 +1,10 @@
 // Plain text files: every line comes back ended by CR LF, whatever ended it in the file; saving adds one CR LF.
 #include "Cipher.h"
-#include "EncryptedFile.h"
 #include "Failure.h"
 #include "FixtureFolder.h"
 #include "LineEndConverter.h"
+#include "OneShot.h"
 #include "PastTheEnd.h"
-#include "TextFile.h"
 #include "TickLog.h"
 
 #include <QFile>

@@ -2,8 +2,8 @@
 // buffers whatever the file's size, and a pass over a file changed since the first fails.
 #include "Failure.h"
 #include "FixtureFolder.h"
+#include "OneShot.h"
 #include "PastTheEnd.h"
-#include "TextFile.h"
 #include "TextFileReader.h"
 #include "TickLog.h"
 
@@ -116,6 +116,26 @@ private slots:
             QCOMPARE(file.write("X"), 1);
         }
         QVERIFY_THROWS_EXCEPTION(Failure, reader.readAgain({}));
+    }
+
+    // A later pass is checked at its end too: a file appended to while the last pass reads it (the window's encrypt
+    // commits right after that pass) fails that pass, not a later one.
+    void fileAppendedToDuringAPassFails() {
+        const QByteArray bytes = QByteArray("line\r\n").repeated(1000);
+        const QString path = m_dir.fixture(bytes);
+        TextFileReader reader(path);
+        reader.load({}, {});
+        bool appended = false;
+        const auto appendOnce = [&](QByteArrayView) {
+            if (appended)
+                return;
+            appended = true;
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::Append));
+            QCOMPARE(file.write("more\r\n"), 6);
+        };
+        QVERIFY_THROWS_EXCEPTION(Failure, reader.readAgain(appendOnce));
+        QVERIFY(appended);
     }
 
     // A file of size 0 that yields bytes is made up as it is read: it is read once and held, as a pipe is.

@@ -1,7 +1,7 @@
 // Writes an encrypted file through the engine, as the window's encrypt commands do, for the file-type tests.
 //   writeencrypted PATH
 #include "Cipher.h"
-#include "EncryptedFile.h"
+#include "OneShot.h"
 
 #include <QString>
 #include <cstdio>

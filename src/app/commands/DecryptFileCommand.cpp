@@ -3,7 +3,7 @@
 #include "ActivityCounter.h"
 #include "BusyPointer.h"
 #include "CommandContext.h"
-#include "EncryptedFileDecryption.h"
+#include "DecryptFilePasses.h"
 #include "FailureTrap.h"
 #include "FileChoice.h"
 #include "MessagePrompt.h"
@@ -34,7 +34,7 @@ void DecryptFileCommand::run() {
         // The list is checked and measured before anything changes on screen: a file that cannot be read, or ends
         // before or inside its list, stops the command silently with the text box as it was. From here on the file
         // stays open, and every later reading must find it as it was measured.
-        EncryptedFileDecryption file(source);
+        DecryptFilePasses file(source);
         bool encrypted = false;
         PaintedWait::run([&] { encrypted = file.scan(); });
         if (!encrypted) {

@@ -4,7 +4,7 @@
 #include "BusyPointer.h"
 #include "CodePageLossQuestion.h"
 #include "CommandContext.h"
-#include "EncryptedListSaving.h"
+#include "EncryptCommandSteps.h"
 #include "FailureTrap.h"
 #include "FileChoice.h"
 #include "MessagePrompt.h"

@@ -4,6 +4,7 @@
 #include "CommandContext.h"
 #include "Failure.h"
 #include "FailureTrap.h"
+#include "FontChoice.h"
 #include "MessagePrompt.h"
 #include "Printer.h"
 #include "Prompts.h"
@@ -14,7 +15,7 @@ namespace {
 // the printout takes over.
 constexpr int screenFonts = 1;
 constexpr int printerFonts = 2;
-constexpr int fontEffects = 256;
+constexpr int fontEffects = FontEffectsFlag;
 constexpr int fontDialogFlags = screenFonts | printerFonts | fontEffects;
 static_assert(fontDialogFlags == 259);
 // The printer's highest quality.

@@ -51,6 +51,8 @@ void ReformatCommand::run() {
     const QString text = m_context.textString();
     ActivityCounter& activity = m_context.activity();
     activity.reset();
+    // Deliberate: the box is emptied before the loop, as this command always has, so that while the re-wrap runs
+    // (the window repaints meanwhile) it shows no text that is about to be replaced; the result then fills it.
     m_context.setTextString(QString());
     m_context.setTextString(reformatKeepingCharacters(text, activity.tenthTicks()));
     m_context.setMousePointer(BusyPointer::Default);

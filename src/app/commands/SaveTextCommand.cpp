@@ -5,9 +5,9 @@
 #include "FailureTrap.h"
 #include "FileChoice.h"
 #include "MessagePrompt.h"
+#include "OneShot.h"
 #include "PaintedWait.h"
 #include "Prompts.h"
-#include "TextFile.h"
 
 void SaveTextCommand::run() {
     if (!CodePageLossQuestion::allows(m_context, QStringLiteral("save")))

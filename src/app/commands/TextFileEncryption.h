@@ -1,6 +1,6 @@
 #pragma once
 
-#include "EncryptedListSaving.h"
+#include "EncryptCommandSteps.h"
 #include "Text.h"
 #include "TextFileReader.h"
 #include "TickOperation.h"

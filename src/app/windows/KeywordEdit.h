@@ -15,13 +15,16 @@ public:
     explicit KeywordEdit(QWidget* parent = nullptr);
 
 protected:
+    // Watches the toggle's focus, which its icon shows as a ring.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // The show/hide button inside the box.
+    // The show/hide button inside the box: the one QLineEdit made for m_show.
     QToolButton* showButton() const;
+    // Echoes the keyword as typed or as a password field, and names the toggle for what a press would do.
     void setShown(bool shown);
+    // The eye, struck through while the keyword is shown (a press hides it), ringed while the toggle has the focus.
     void updateIcon();
 
-    QAction* m_show;
+    QAction* m_show; // checked while the keyword is shown
 };

@@ -1,4 +1,4 @@
-#include "EncryptedFileDecryption.h"
+#include "DecryptFilePasses.h"
 
 #include "PaintedWait.h"
 #include "ReadAhead.h"
@@ -6,21 +6,21 @@
 
 #include <algorithm>
 
-EncryptedFileDecryption::~EncryptedFileDecryption() = default;
+DecryptFilePasses::~DecryptFilePasses() = default;
 
-bool EncryptedFileDecryption::scan() {
+bool DecryptFilePasses::scan() {
     m_source.emplace(m_path);
     return m_source->measure();
 }
 
-void EncryptedFileDecryption::readAhead(const std::function<void(const EncryptedFileDecryptor::PieceSource&)>& pass) {
+void DecryptFilePasses::readAhead(const std::function<void(const EncryptedFileDecryptor::PieceSource&)>& pass) {
     m_source->startPass();
     ReadAhead pieces([this] { return m_source->nextPiece(); });
     pass([&] { return pieces.next(); });
 }
 
-Text EncryptedFileDecryption::decodeForDisplay(const Text& keyword, const EncryptedFileDecryptor::Progress& progress,
-                                               qsizetype shownLength) {
+Text DecryptFilePasses::decodeForDisplay(const Text& keyword, const EncryptedFileDecryptor::Progress& progress,
+                                         qsizetype shownLength) {
     m_decryptor.emplace(keyword);
     m_shown = Text();
     m_shown.reserve(std::min<qint64>(shownLength, m_source->listSize() / 4 + 1));
@@ -34,7 +34,7 @@ Text EncryptedFileDecryption::decodeForDisplay(const Text& keyword, const Encryp
     return m_shown;
 }
 
-void EncryptedFileDecryption::save(const QString& path, const TickOperation& tick) {
+void DecryptFilePasses::save(const QString& path, const TickOperation& tick) {
     std::optional<TextFileWriter> writer;
     PaintedWait::run([&] { writer.emplace(path); });
     readAhead([&](const EncryptedFileDecryptor::PieceSource& pieces) {
@@ -45,6 +45,6 @@ void EncryptedFileDecryption::save(const QString& path, const TickOperation& tic
     PaintedWait::run([&] { writer->commit(); });
 }
 
-qint64 EncryptedFileDecryption::heldBytes() const {
+qint64 DecryptFilePasses::heldBytes() const {
     return m_shown.capacity() + (m_decryptor ? m_decryptor->heldBytes() : 0) + (m_source ? m_source->heldBytes() : 0);
 }

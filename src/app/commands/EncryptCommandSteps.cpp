@@ -1,4 +1,4 @@
-#include "EncryptedListSaving.h"
+#include "EncryptCommandSteps.h"
 
 #include "ActivityCounter.h"
 #include "AtomicFileWriter.h"
@@ -51,18 +51,10 @@ void encodeForProgress(const TextPasses& text, const StretchedKeyword& keyword, 
         text, keyword, [](QByteArrayView) {}, tick);
 }
 
-void encodeForProgress(const Text& text, const StretchedKeyword& keyword, const TickOperation& tick) {
-    encodeForProgress(TextPasses::held(text), keyword, tick);
-}
-
 void writeEncryptedText(const QString& path, const TextPasses& text, const StretchedKeyword& keyword) {
     AtomicFileWriter writer(QFile::encodeName(path));
     encodeInPieces(text, keyword, [&](QByteArrayView bytes) { writer.write(bytes); }, {});
     writer.commit();
-}
-
-void writeEncryptedText(const QString& path, const Text& text, const StretchedKeyword& keyword) {
-    writeEncryptedText(path, TextPasses::held(text), keyword);
 }
 
 void saveEncryptedList(CommandContext& context, FailureTrap& trap, const TextPasses& text,

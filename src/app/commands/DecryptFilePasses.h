@@ -9,16 +9,16 @@
 #include <functional>
 #include <optional>
 
-// The window's decryption of an encrypted file, holding neither the list nor the text: the core's
+// The decrypt command's passes over its encrypted file, holding neither the list nor the text: the core's
 // EncryptedFileSource and EncryptedFileDecryptor with the list read ahead on a worker thread (ReadAhead) while the
 // window's thread decodes. scan() checks the signature and measures the list; decodeForDisplay() decodes it for
 // the bar, keeping only the characters the text box shows; save() reads and decodes it again straight into the
 // text file. The file stays open from scan() to the end and must hold the same list every time; a file that
 // cannot be read twice (a named pipe) has its list held from scan() on instead.
-class EncryptedFileDecryption {
+class DecryptFilePasses {
 public:
-    explicit EncryptedFileDecryption(const QString& path) : m_path(path) {}
-    ~EncryptedFileDecryption();
+    explicit DecryptFilePasses(const QString& path) : m_path(path) {}
+    ~DecryptFilePasses();
 
     // Opens the file and measures its list (EncryptedFileSource::measure). False, with nothing more read, when it
     // does not begin with the signature. Throws Failure when it cannot be opened or read, or ends before the list

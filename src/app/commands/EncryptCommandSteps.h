@@ -11,6 +11,8 @@
 class CommandContext;
 class FailureTrap;
 
+// The steps both encrypt commands (the typed text, a text file) share, and the encoding and writing under them.
+//
 // The encrypt commands never hold a cipher list, four bytes per character: they encode the text once for the
 // bar, where the user waits for the encryption, and once more, piece by piece, into the file. Encoding is
 // cheap next to writing those four bytes; holding them is not.
@@ -28,13 +30,11 @@ struct TextPasses {
 
 // Encodes the whole text and lets the list go: one tick per character, as EncodeText gives them.
 void encodeForProgress(const TextPasses& text, const StretchedKeyword& keyword, const TickOperation& tick);
-void encodeForProgress(const Text& text, const StretchedKeyword& keyword, const TickOperation& tick);
 
 // Writes the encrypted file of the text (not empty) byte for byte as WriteEncryptedFile writes its cipher list,
 // encoding it as it goes (EncryptedFileWriter); atomically: on failure, a text that changed while it was read
 // included, an earlier file of that name stays as it was. Throws Failure.
 void writeEncryptedText(const QString& path, const TextPasses& text, const StretchedKeyword& keyword);
-void writeEncryptedText(const QString& path, const Text& text, const StretchedKeyword& keyword);
 
 // What both encrypt commands do once the keyword and the text are accepted: stretch the keyword over the text,
 // empty the keyword box, encode for the bar, then save as saveEncryptedList does.
