@@ -48,8 +48,12 @@ void ProgressMeter::draw(qint64 done) {
 }
 
 void ProgressMeter::finish() {
+    clearLine();
+    m_enabled = false;
+}
+
+void ProgressMeter::clearLine() {
     if (m_drawn)
         m_err->write("\r\x1b[K");
     m_drawn = false;
-    m_enabled = false;
 }

@@ -17,21 +17,35 @@ QList<OptionDefinition> StreamSetup::options(const QString& binary) {
                  QStringLiteral("OUTPUT"),
                  QStringLiteral("write OUTPUT atomically: it appears only when complete (- for standard output)"),
                  {}},
+                {{QStringLiteral("force")},
+                 {},
+                 QStringLiteral("with several INPUTs, replace output files that exist (skipped otherwise)"),
+                 {}},
                 {{QStringLiteral("quiet"), QStringLiteral("q")}, {}, QStringLiteral("no progress bar"), {}},
                 CommandLine::helpOption()};
     return options;
 }
 
 ArgumentDefinition StreamSetup::inputArgument(const QString& help) {
-    return {QStringLiteral("INPUT"), QStringLiteral("input file"), help, 0, 1};
+    return {QStringLiteral("INPUT"), QStringLiteral("input file"), help, 0, ArgumentDefinition::Unbounded};
 }
 
 StreamSetup::StreamSetup(const CommandArguments& arguments, CliContext& context, const QString& what)
     : context(context), binary(arguments.isSet(QStringLiteral("binary"))),
       quiet(arguments.isSet(QStringLiteral("quiet"))), output(arguments.value(QStringLiteral("output")), context, what),
-      keywordSource(arguments, context), input(inputName(arguments), context) {
+      ownKeywordSource(std::in_place, arguments, context), keywordSource(*ownKeywordSource),
+      input(inputName(arguments), context) {
     keywordSource.checkInput(input);
     output.refuseInput(input);
+}
+
+StreamSetup::StreamSetup(const CommandArguments& arguments, CliContext& context, KeywordSource& keywordSource,
+                         const QByteArray& input, const QByteArray& output)
+    : context(context), binary(arguments.isSet(QStringLiteral("binary"))),
+      quiet(arguments.isSet(QStringLiteral("quiet"))), output(output, context, QString()), keywordSource(keywordSource),
+      input(input, context) {
+    keywordSource.checkInput(this->input);
+    this->output.refuseInput(this->input);
 }
 
 bool StreamSetup::showsProgress() const {

@@ -6,6 +6,7 @@
 #include "OutputSink.h"
 
 #include <QString>
+#include <optional>
 
 struct CliContext;
 
@@ -21,6 +22,10 @@ struct StreamSetup {
 
     // `what` names the output in the refusal of a terminal. Throws CliError.
     StreamSetup(const CommandArguments& arguments, CliContext& context, const QString& what);
+    // One file of a run over several: `input` written to the file `output`, the keyword taken from `keywordSource`,
+    // which the run read before opening anything. Throws CliError.
+    StreamSetup(const CommandArguments& arguments, CliContext& context, KeywordSource& keywordSource,
+                const QByteArray& input, const QByteArray& output);
     StreamSetup(const StreamSetup&) = delete;
     StreamSetup& operator=(const StreamSetup&) = delete;
 
@@ -31,6 +36,7 @@ struct StreamSetup {
     bool binary = false;
     bool quiet = false;
     OutputSink output;
-    KeywordSource keywordSource;
+    std::optional<KeywordSource> ownKeywordSource; // a single file's; a run over several files shares its own
+    KeywordSource& keywordSource;
     InputSource input;
 };
