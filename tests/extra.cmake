@@ -47,3 +47,10 @@ if(TARGET tst_kr5process)
     target_compile_definitions(tst_kr5process PRIVATE KR5_PROGRAM="$<TARGET_FILE:kr5>")
     add_dependencies(tst_kr5process kr5)
 endif()
+
+# The bash completions made at build time, completing a few command lines through bash itself.
+if(TARGET kr5-bash-completion)
+    add_test(NAME bash_completion COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/completion/completion_tests.sh
+                                          ${KRELVO_COMPLETIONS_DIR} $<TARGET_FILE:kr5>)
+    set_tests_properties(bash_completion PROPERTIES TIMEOUT 120)
+endif()

@@ -20,7 +20,8 @@ CommandDefinition CheckCommand::definition() {
                            "highest of theirs.\n"),
             {CommandLine::helpOption()},
             {{QStringLiteral("INPUT"), QStringLiteral("input file"),
-              QStringLiteral("a .kr5 file to check; - for standard input"), 1, ArgumentDefinition::Unbounded}},
+              QStringLiteral("a .kr5 file to check; - for standard input"), 1, ArgumentDefinition::Unbounded,
+              QStringLiteral(".kr5")}},
             {ExitDone, ExitFailed, ExitUsage, ExitNotEncrypted},
             &CheckCommand::run};
 }

@@ -29,6 +29,7 @@ struct ArgumentDefinition {
     QString help;    // its line in --help
     int minimum = 0; // 0: shown as [INPUT]
     int maximum = 1;
+    QString ending; // shell completion offers the files with this ending (".kr5") first; empty: any file
 };
 
 // A command of kr5: its name, its options and arguments, the text of its --help, and how it runs.

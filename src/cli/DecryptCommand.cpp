@@ -73,7 +73,8 @@ CommandDefinition DecryptCommand::definition() {
                 "With several INPUTs, an output file that exists is reported and skipped unless --force is given, a\n"
                 "file that fails is reported and the others go on, and the exit status is the highest of theirs.\n"),
             StreamSetup::options(QStringLiteral("write the decoded bytes only")),
-            {StreamSetup::inputArgument(QStringLiteral("a .kr5 file to decrypt; standard input when omitted or -"))},
+            {StreamSetup::inputArgument(QStringLiteral("a .kr5 file to decrypt; standard input when omitted or -"),
+                                        QStringLiteral(".kr5"))},
             {ExitDone, ExitFailed, ExitUsage, ExitNotEncrypted},
             &DecryptCommand::run};
 }

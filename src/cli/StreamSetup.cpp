@@ -26,8 +26,8 @@ QList<OptionDefinition> StreamSetup::options(const QString& binary) {
     return options;
 }
 
-ArgumentDefinition StreamSetup::inputArgument(const QString& help) {
-    return {QStringLiteral("INPUT"), QStringLiteral("input file"), help, 0, ArgumentDefinition::Unbounded};
+ArgumentDefinition StreamSetup::inputArgument(const QString& help, const QString& ending) {
+    return {QStringLiteral("INPUT"), QStringLiteral("input file"), help, 0, ArgumentDefinition::Unbounded, ending};
 }
 
 StreamSetup::StreamSetup(const CommandArguments& arguments, CliContext& context, const QString& what)

@@ -17,8 +17,8 @@ struct CliContext;
 struct StreamSetup {
     // Every option of encrypt and decrypt, in the order --help shows them; `binary` is what --binary does.
     static QList<OptionDefinition> options(const QString& binary);
-    // INPUT; `help` is its line in --help.
-    static ArgumentDefinition inputArgument(const QString& help);
+    // INPUT; `help` is its line in --help, `ending` that of the files it is mostly given (for completion).
+    static ArgumentDefinition inputArgument(const QString& help, const QString& ending = {});
 
     // `what` names the output in the refusal of a terminal. Throws CliError.
     StreamSetup(const CommandArguments& arguments, CliContext& context, const QString& what);
