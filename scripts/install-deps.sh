@@ -36,13 +36,15 @@ run=(build-essential cmake qt6-base-dev libgl-dev "${fonts[@]}")
 package=(dpkg-dev)
 # Sanitizer and fuzzing compilers; the formatter the tests check the sources with; mount, for the tests' full disks
 # (a minimal system lacks it); an X server for the window tests; a private CUPS scheduler and PDF reader for the
-# printing tests; the package checker and the validators; a Wayland compositor and Qt's Wayland platform.
+# printing tests; the package checker and the validators; a Wayland compositor and Qt's Wayland platform; the
+# tools the README's pipelines move .kr5 files to.
 test=(
     clang libclang-rt-dev clang-format mount
     xvfb xauth
     cups poppler-utils
     lintian appstream desktop-file-utils shared-mime-info xdg-utils libfile-mimeinfo-perl
     weston qt6-wayland
+    age gnupg
 )
 # Google Benchmark; GNU time and the encryption tools that bench/cli.sh compares kr5 with.
 bench=(libbenchmark-dev time age gnupg openssl ccrypt)

@@ -54,3 +54,9 @@ if(TARGET kr5-bash-completion)
                                           ${KRELVO_COMPLETIONS_DIR} $<TARGET_FILE:kr5>)
     set_tests_properties(bash_completion PROPERTIES TIMEOUT 120)
 endif()
+
+# The README's pipelines from .kr5 files to age, to gpg and to another keyword, each read back byte for byte.
+if(TARGET kr5)
+    add_test(NAME kr5_pipelines COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/pipelines/pipeline_tests.sh $<TARGET_FILE:kr5>)
+    set_tests_properties(kr5_pipelines PROPERTIES ENVIRONMENT "LC_ALL=C.UTF-8" TIMEOUT 300 SKIP_RETURN_CODE 77)
+endif()
