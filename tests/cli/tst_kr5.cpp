@@ -553,15 +553,20 @@ private slots:
                                                        ": it is the output of an earlier input\n");
         QCOMPARE(run.err, expected);
         QCOMPARE(run.out, QByteArray());
+        QStringList seen;
         for (qsizetype i = 0; i < outputs.size(); ++i) {
             const QByteArray written = bytesOf(folder.filePath(outputs[i]));
             if (skipped.contains(outputs[i]) && existing.contains(outputs[i])) {
                 QCOMPARE(written, QByteArray("old"));
                 continue;
             }
+            // An output claimed twice holds what the first input gave.
+            if (seen.contains(outputs[i]))
+                continue;
+            seen.append(outputs[i]);
             const Kr5Run alone = runKr5(withKeyword({command, folder.filePath(inputs[i])}));
             QCOMPARE(alone.status, 0);
-            QVERIFY2(written == alone.out || skipped.contains(outputs[i]), qPrintable(outputs[i]));
+            QVERIFY2(written == alone.out, qPrintable(outputs[i]));
         }
     }
 
