@@ -47,3 +47,16 @@ if(TARGET tst_kr5process)
     target_compile_definitions(tst_kr5process PRIVATE KR5_PROGRAM="$<TARGET_FILE:kr5>")
     add_dependencies(tst_kr5process kr5)
 endif()
+
+# The bash completions made at build time, completing a few command lines through bash itself.
+if(TARGET kr5-bash-completion)
+    add_test(NAME bash_completion COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/completion/completion_tests.sh
+                                          ${KRELVO_COMPLETIONS_DIR} $<TARGET_FILE:kr5>)
+    set_tests_properties(bash_completion PROPERTIES TIMEOUT 120)
+endif()
+
+# The README's pipelines from .kr5 files to age, to gpg and to another keyword, each read back byte for byte.
+if(TARGET kr5)
+    add_test(NAME kr5_pipelines COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/pipelines/pipeline_tests.sh $<TARGET_FILE:kr5>)
+    set_tests_properties(kr5_pipelines PROPERTIES ENVIRONMENT "LC_ALL=C.UTF-8" TIMEOUT 300 SKIP_RETURN_CODE 77)
+endif()

@@ -158,7 +158,9 @@ std::optional<CommandArguments> CommandLine::parse(const CommandDefinition& comm
     int minimum = 0, maximum = 0;
     for (const ArgumentDefinition& argument : command.arguments) {
         minimum += argument.minimum;
-        maximum += argument.maximum;
+        maximum = argument.maximum == ArgumentDefinition::Unbounded || maximum == ArgumentDefinition::Unbounded
+                      ? ArgumentDefinition::Unbounded
+                      : maximum + argument.maximum;
     }
     const QString noun = command.arguments.size() == 1 ? command.arguments.first().noun : QStringLiteral("argument");
     const qsizetype given = parsed.positional().size();

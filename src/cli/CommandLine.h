@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <limits>
 #include <optional>
 
 class QIODevice;
@@ -21,11 +22,14 @@ struct OptionDefinition {
 
 // A positional argument of a command: its name in the synopsis, how many of it there may be, what it is.
 struct ArgumentDefinition {
+    static constexpr int Unbounded = std::numeric_limits<int>::max(); // as many as are given: INPUT...
+
     QString name;    // "INPUT"
     QString noun;    // "input file": what the messages that count them say
     QString help;    // its line in --help
     int minimum = 0; // 0: shown as [INPUT]
     int maximum = 1;
+    QString ending; // shell completion offers the files with this ending (".kr5") first; empty: any file
 };
 
 // A command of kr5: its name, its options and arguments, the text of its --help, and how it runs.

@@ -11,7 +11,8 @@ QString meaning(int status) {
                               "     number that cannot be read, a wrong keyword detected, an empty or closed input");
     case ExitUsage:
         return QStringLiteral("a usage error, a refused keyword, or an output refused: to a terminal unless\n"
-                              "     asked for, into the input it reads, or through a descriptor kr5 was not given");
+                              "     asked for, into the input it reads, through a descriptor kr5 was not given,\n"
+                              "     or over an existing file without --force");
     case ExitNotEncrypted:
         return QStringLiteral("not an encrypted file of this tool");
     }

@@ -201,5 +201,7 @@ Text KeywordSource::keyword(bool confirm) {
         if (!again || *again != *first)
             throw CliError(ExitUsage, QStringLiteral("the two keywords differ"));
     }
+    // Asked once for a whole run, however many files it goes through.
+    m_given = keyword;
     return keyword;
 }

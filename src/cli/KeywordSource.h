@@ -29,8 +29,8 @@ public:
     void checkInput(const InputSource& input) const;
 
     // The keyword converted from UTF-8 to Windows-1252 as the window's keyword box converts it: the one read
-    // already, or else asked on the terminal (twice when `confirm`). Throws CliError (status 2) for a refused
-    // keyword.
+    // already (or asked before), or else asked on the terminal (twice when `confirm`). Throws CliError (status 2)
+    // for a refused keyword.
     Text keyword(bool confirm);
 
 private:

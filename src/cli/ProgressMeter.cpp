@@ -90,9 +90,13 @@ void ProgressMeter::draw(qint64 done) {
 }
 
 void ProgressMeter::finish() {
+    clearLine();
+    m_enabled = false;
+}
+
+void ProgressMeter::clearLine() {
     if (m_drawn)
         m_err->write(m_dumb ? (QLatin1Char('\r') + QString(m_drawnWidth, QLatin1Char(' ')) + QLatin1Char('\r')).toUtf8()
                             : QByteArray("\r\x1b[K"));
     m_drawn = false;
-    m_enabled = false;
 }

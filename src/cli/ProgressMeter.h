@@ -18,6 +18,8 @@ public:
     void update(qint64 done);
     // Clears the bar's line, so that a message or the shell prompt starts on a clean line.
     void finish();
+    // The same for a message in the middle of a run: the bar is drawn again at its next update.
+    void clearLine();
 
 private:
     void draw(qint64 done);

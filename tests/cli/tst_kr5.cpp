@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <fcntl.h>
@@ -393,10 +394,20 @@ private slots:
         QTest::newRow("no command") << QStringList() << "a command is needed";
         QTest::newRow("unknown command") << QStringList{"scramble"} << "unknown command";
         QTest::newRow("unknown option") << QStringList{"encrypt", "--fast"} << "Unknown option";
-        QTest::newRow("two inputs") << QStringList{"encrypt", "a", "b"}
-                                    << "kr5: encrypt takes one input file at most, not 2 (see --help)";
-        QTest::newRow("check with two inputs")
-            << QStringList{"check", "a", "b"} << "kr5: check takes one input file at most, not 2 (see --help)";
+        // Several inputs are each written beside themselves: nothing is read or written for these.
+        QTest::newRow("-o with two inputs")
+            << withKeyword({"encrypt", "-o", m_folder.filePath("never"), "a", "b"})
+            << "kr5: -o takes one input file, not 2: several inputs are each written beside themselves (see --help)";
+        QTest::newRow("decrypt -o with three inputs")
+            << withKeyword({"decrypt", "--output=" + m_folder.filePath("never"), "a", "b", "c"})
+            << "kr5: -o takes one input file, not 3";
+        QTest::newRow("standard input among several") << withKeyword({"decrypt", m_folder.filePath("never"), "-"})
+                                                      << "kr5: standard input (-) cannot be one of several input files";
+        QTest::newRow("check standard input among several")
+            << QStringList{"check", "-", m_folder.filePath("never")}
+            << "kr5: standard input (-) cannot be one of several input files";
+        QTest::newRow("an empty name among several")
+            << withKeyword({"encrypt", m_folder.filePath("never"), ""}) << "the input file name is empty";
         QTest::newRow("no keyword source without a terminal") << QStringList{"encrypt"}
                                                               << "--keyword-file FILE or "
                                                                  "--keyword-fd N";
@@ -444,6 +455,217 @@ private slots:
         QCOMPARE(run.err.count('\n'), 1);
         QCOMPARE(run.out, QByteArray());
         QVERIFY(!QFile::exists(m_folder.filePath("never")));
+    }
+
+    // Several inputs: each output beside its input, named after it, and the very bytes a run over that one file
+    // writes with -o.
+    void severalFilesBesideTheirInputs_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QStringList>("inputs");
+        QTest::addColumn<QStringList>("outputs");
+        QTest::newRow("encrypt") << "encrypt" << QStringList{"a.txt", "b", "c.kr5", "d.txt.txt", ".txt", "e.TXT"}
+                                 << QStringList{"a.kr5", "b.kr5", "c.kr5.kr5", "d.txt.kr5", ".txt.kr5", "e.TXT.kr5"};
+        QTest::newRow("decrypt") << "decrypt" << QStringList{"a.kr5", "b", "c.txt", ".kr5"}
+                                 << QStringList{"a.txt", "b.txt", "c.txt.txt", ".kr5.txt"};
+    }
+
+    void severalFilesBesideTheirInputs() {
+        QFETCH(QString, command);
+        QFETCH(QStringList, inputs);
+        QFETCH(QStringList, outputs);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        QStringList paths;
+        for (qsizetype i = 0; i < inputs.size(); ++i) {
+            const QByteArray text = "text number " + QByteArray::number(i) + "\r\n";
+            const Kr5Run encrypted = runKr5(withKeyword({"encrypt"}), text);
+            paths.append(folder.filePath(inputs[i]));
+            writeRaw(QFile::encodeName(paths.last()), command == "decrypt" ? encrypted.out : text);
+        }
+        const Kr5Run run = runKr5(withKeyword(QStringList{command} + paths));
+        QCOMPARE(run.status, 0);
+        QCOMPARE(run.err, QByteArray());
+        QCOMPARE(run.out, QByteArray());
+        for (qsizetype i = 0; i < inputs.size(); ++i) {
+            const QString alone = folder.filePath(QStringLiteral("alone"));
+            QCOMPARE(runKr5(withKeyword({command, "-o", alone, paths[i]})).status, 0);
+            QVERIFY2(bytesOf(folder.filePath(outputs[i])) == bytesOf(alone), qPrintable(outputs[i]));
+        }
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size(), 2 * inputs.size() + 1);
+    }
+
+    // An output that exists is reported and skipped, the others written; --force replaces it. Another input's
+    // output of the same run is never replaced.
+    void existingOutputs_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<bool>("force");
+        QTest::addColumn<QStringList>("inputs");
+        QTest::addColumn<QStringList>("outputs");
+        QTest::addColumn<QStringList>("existing"); // with the bytes "old"
+        QTest::addColumn<QStringList>("skipped");  // each reported, in this order
+        QTest::addColumn<int>("status");
+        QTest::newRow("encrypt, skipped")
+            << "encrypt" << false << QStringList{"a.txt", "b.txt", "c.txt"} << QStringList{"a.kr5", "b.kr5", "c.kr5"}
+            << QStringList{"b.kr5"} << QStringList{"b.kr5"} << 2;
+        QTest::newRow("encrypt, --force")
+            << "encrypt" << true << QStringList{"a.txt", "b.txt"} << QStringList{"a.kr5", "b.kr5"}
+            << QStringList{"a.kr5", "b.kr5"} << QStringList() << 0;
+        QTest::newRow("decrypt, skipped")
+            << "decrypt" << false << QStringList{"a.kr5", "b.kr5"} << QStringList{"a.txt", "b.txt"}
+            << QStringList{"a.txt", "b.txt"} << QStringList{"a.txt", "b.txt"} << 2;
+        QTest::newRow("decrypt, --force")
+            << "decrypt" << true << QStringList{"a.kr5", "b.kr5"} << QStringList{"a.txt", "b.txt"}
+            << QStringList{"b.txt"} << QStringList() << 0;
+        QTest::newRow("two inputs, one output, --force")
+            << "encrypt" << true << QStringList{"a.txt", "a"} << QStringList{"a.kr5", "a.kr5"} << QStringList()
+            << QStringList{"a.kr5"} << 2;
+    }
+
+    void existingOutputs() {
+        QFETCH(QString, command);
+        QFETCH(bool, force);
+        QFETCH(QStringList, inputs);
+        QFETCH(QStringList, outputs);
+        QFETCH(QStringList, existing);
+        QFETCH(QStringList, skipped);
+        QFETCH(int, status);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        QStringList arguments{command};
+        if (force)
+            arguments << QStringLiteral("--force");
+        for (qsizetype i = 0; i < inputs.size(); ++i) {
+            const QByteArray text = "text of " + inputs[i].toUtf8() + "\r\n";
+            const QByteArray bytes = command == "decrypt" ? runKr5(withKeyword({"encrypt"}), text).out : text;
+            writeRaw(QFile::encodeName(folder.filePath(inputs[i])), bytes);
+            arguments << folder.filePath(inputs[i]);
+        }
+        for (const QString& name : existing)
+            writeRaw(QFile::encodeName(folder.filePath(name)), "old");
+
+        const Kr5Run run = runKr5(withKeyword(arguments));
+        QCOMPARE(run.status, status);
+        QByteArray expected;
+        for (const QString& name : skipped)
+            expected += "kr5: " + folder.filePath(name).toUtf8() +
+                        (existing.contains(name) ? ": exists: not replaced (--force replaces it)\n"
+                                                 : ": not written for " + folder.filePath(inputs.last()).toUtf8() +
+                                                       ": it is the output of an earlier input\n");
+        QCOMPARE(run.err, expected);
+        QCOMPARE(run.out, QByteArray());
+        QStringList seen;
+        for (qsizetype i = 0; i < outputs.size(); ++i) {
+            const QByteArray written = bytesOf(folder.filePath(outputs[i]));
+            if (skipped.contains(outputs[i]) && existing.contains(outputs[i])) {
+                QCOMPARE(written, QByteArray("old"));
+                continue;
+            }
+            // An output claimed twice holds what the first input gave.
+            if (seen.contains(outputs[i]))
+                continue;
+            seen.append(outputs[i]);
+            const Kr5Run alone = runKr5(withKeyword({command, folder.filePath(inputs[i])}));
+            QCOMPARE(alone.status, 0);
+            QVERIFY2(written == alone.out, qPrintable(outputs[i]));
+        }
+    }
+
+    // A file that fails is reported on its own line and the others go on; the run ends with the highest status.
+    void failingFileAmongGoodOnes_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QList<QByteArray>>("files"); // one per input; "missing" is no file at all
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QStringList>("problems"); // how each failing input's line ends, in the order of the inputs
+        const QByteArray good = encryptedFileBytes("500,501,");
+        const QByteArray notEncrypted("plain text\r\n");
+        const QByteArray damaged = encryptedFileBytes("500,") + "\r\n";
+        QTest::newRow("decrypt, not encrypted in the middle")
+            << "decrypt" << QList<QByteArray>{good, notEncrypted, good} << 3
+            << QStringList{": not a KRELVO5 encrypted file, or it has been modified"};
+        QTest::newRow("decrypt, the highest of 1 and 3")
+            << "decrypt" << QList<QByteArray>{damaged, good, notEncrypted} << 3
+            << QStringList{": 2 bytes after its number list", ": not a KRELVO5 encrypted file, or it has been "
+                                                              "modified"};
+        QTest::newRow("decrypt, a missing file first") << "decrypt" << QList<QByteArray>{"missing", good} << 1
+                                                       << QStringList{": cannot open: No such file or directory"};
+        QTest::newRow("encrypt, a missing and an empty file")
+            << "encrypt" << QList<QByteArray>{"text\r\n", "missing", "", "more\r\n"} << 1
+            << QStringList{": cannot open: No such file or directory",
+                           ": is empty: there is no text to encrypt (--binary encrypts an empty input)"};
+        QTest::newRow("check, damaged among good ones")
+            << "check" << QList<QByteArray>{good, damaged, good} << 1 << QStringList{": 2 bytes after its number list"};
+        QTest::newRow("check, all good") << "check" << QList<QByteArray>{good, good} << 0 << QStringList();
+    }
+
+    void failingFileAmongGoodOnes() {
+        QFETCH(QString, command);
+        QFETCH(QList<QByteArray>, files);
+        QFETCH(int, status);
+        QFETCH(QStringList, problems);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        QStringList arguments{command};
+        QStringList failing;
+        for (qsizetype i = 0; i < files.size(); ++i) {
+            const QString path =
+                folder.filePath(QStringLiteral("file%1.%2").arg(i).arg(command == "encrypt" ? "txt" : "kr5"));
+            arguments << path;
+            if (files[i] == "missing")
+                continue;
+            writeRaw(QFile::encodeName(path), files[i]);
+        }
+        const Kr5Run run = runKr5(command == "check" ? arguments : withKeyword(arguments));
+        QCOMPARE(run.status, status);
+        // Each good file gives what a run over it alone gives; a failing one nothing.
+        QByteArray expectedErr, expectedOut;
+        for (qsizetype i = 1; i < arguments.size() && i - 1 < files.size(); ++i) {
+            const QString& path = arguments[i];
+            const Kr5Run alone = runKr5(command == "check" ? QStringList{command, path} : withKeyword({command, path}));
+            const QString beside = command == "encrypt" ? path.chopped(4) + ".kr5" : path.chopped(4) + ".txt";
+            if (alone.status != 0) {
+                expectedErr += alone.err;
+                QVERIFY(!QFile::exists(beside));
+                continue;
+            }
+            expectedOut += alone.out;
+            if (command != "check")
+                QVERIFY2(bytesOf(beside) == alone.out, qPrintable(beside));
+        }
+        QCOMPARE(run.err, expectedErr);
+        QCOMPARE(run.err.count('\n'), problems.size());
+        for (qsizetype i = 0; i < problems.size(); ++i)
+            QVERIFY2(run.err.split('\n')[i].endsWith(problems[i].toUtf8()), run.err.constData());
+        // check: one line per good file, each with its name; encrypt and decrypt write beside their inputs.
+        QCOMPARE(run.out, command == "check" ? expectedOut : QByteArray());
+    }
+
+    // The keyword is asked once for a whole run, and checked against every input.
+    void keywordOnceForSeveralFiles() {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString a = folder.filePath(QStringLiteral("a.txt")), b = folder.filePath(QStringLiteral("b.txt"));
+        writeRaw(QFile::encodeName(a), "first\r\n");
+        writeRaw(QFile::encodeName(b), "second\r\n");
+        ScriptedTerminal terminal({Keyword, Keyword});
+        const Kr5Run run = runKr5({"encrypt", a, b}, {}, &terminal);
+        QCOMPARE(run.status, 0);
+        QCOMPARE(terminal.prompts, (QStringList{"Keyword: ", "Keyword again: "}));
+        ScriptedTerminal decrypting({Keyword});
+        QCOMPARE(
+            runKr5({"decrypt", "--force", folder.filePath("a.kr5"), folder.filePath("b.kr5")}, {}, &decrypting).status,
+            0);
+        QCOMPARE(decrypting.prompts, QStringList{"Keyword: "});
+        QCOMPARE(bytesOf(b), QByteArray("second\r\n\r\n"));
+
+        // The keyword's own file among the inputs is refused, as for one input; the others go on.
+        const QString keywordFile = folder.filePath(QStringLiteral("keyword.txt"));
+        writeRaw(QFile::encodeName(keywordFile), Keyword + "\n");
+        const Kr5Run same = runKr5({"encrypt", "--force", "--keyword-file", keywordFile, a, keywordFile});
+        QCOMPARE(same.status, 2);
+        QVERIFY2(same.err.startsWith("kr5: " + keywordFile.toUtf8() + ": is the file the keyword was read from"),
+                 same.err.constData());
+        QCOMPARE(same.err.count('\n'), 1);
+        QVERIFY(!QFile::exists(folder.filePath(QStringLiteral("keyword.kr5"))));
     }
 
     // An input that cannot be read is refused by the rule every reader of the tool's files follows, before

@@ -3,7 +3,8 @@
 #   package_tests.sh build    DIR SOURCE               scripts/package.sh into DIR (the other steps need it)
 #   package_tests.sh contents DIR TABLE                the package's files are exactly those of TABLE
 #   package_tests.sh lint     DIR                      lintian, appstreamcli and desktop-file-validate are quiet
-#   package_tests.sh start    DIR VERSION              the unpacked program prints its version and starts offscreen
+#   package_tests.sh start    DIR VERSION              the unpacked program prints its version and starts offscreen;
+#                                                      its bash completions load
 #   package_tests.sh mime     DIR WRITER               the unpacked file type names encrypted files, renamed or not;
 #                                                      the menu entry is offered for them and for text files
 #   package_tests.sh control  DIR VERSION              the version carries this release; the fonts are dependencies
@@ -124,7 +125,13 @@ start)
     }
     refused "$tmp/note.txt" "$tmp/note.txt"
     refused --no-such-option
-    echo "krelvo5 $version: prints its version and help, starts offscreen with and without a file, refuses bad arguments"
+    # The bash completions load and name their programs.
+    for program in kr5 krelvo5; do
+        bash -c 'source "$1" && complete -p "$2"' _ "$root/usr/share/bash-completion/completions/$program" "$program" |
+            grep -q " $program\$" || fail "the bash completion of $program does not load"
+    done
+    echo "krelvo5 $version: prints its version and help, starts offscreen with and without a file, refuses bad" \
+        "arguments; the bash completions load"
     ;;
 
 control)
