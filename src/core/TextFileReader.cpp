@@ -1,9 +1,9 @@
 #include "TextFileReader.h"
 
 #include "Failure.h"
-#include "FileOpening.h"
 #include "LargeBuffer.h"
 #include "LineEndConverter.h"
+#include "SourceSpool.h"
 
 #include <algorithm>
 
@@ -38,12 +38,10 @@ private:
 
 } // namespace
 
-TextFileReader::TextFileReader(const QString& path, Holding holding) {
-    openForReading(m_file, path, QIODevice::Unbuffered);
+TextFileReader::TextFileReader(const QString& path, Holding holding, const std::atomic<bool>* stop) {
+    SourceSpool::open(m_file, path, stop, QIODevice::Unbuffered);
     m_passes.emplace(m_file);
-    // A regular file whose size is 0 but which yields bytes is made up as it is read (the kernel's files under
-    // /proc): a second reading need not find the same bytes, so it is read once, as a pipe is.
-    m_holding = holding == HoldWholeText || !m_passes->readableAgain() || m_file.size() == 0;
+    m_holding = holding == HoldWholeText;
 }
 
 qint64 TextFileReader::read(char* into, qint64 size) {
