@@ -4,6 +4,7 @@
 #include "FileIdentity.h"
 #include "FileOpening.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QStandardPaths>
 
@@ -124,7 +125,9 @@ int copyOf(int source, const QString& path, bool waitsForData, const std::atomic
 } // namespace
 
 QString SourceSpool::folder() {
-    return QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    // $XDG_CACHE_HOME (by default ~/.cache) and the program's name: a folder of its own, named as the user knows it.
+    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + '/' +
+           QCoreApplication::applicationName();
 }
 
 bool SourceSpool::open(QFile& file, const QString& path, const std::atomic<bool>* stop, QIODevice::OpenMode extra) {

@@ -17,7 +17,7 @@ public:
     // be opened or read, the copy cannot be written (a full disk), or `stop` was set.
     static bool open(QFile& file, const QString& path, const std::atomic<bool>* stop, QIODevice::OpenMode extra = {});
 
-    // The folder the copies are made in: the user's cache folder for this program.
+    // The folder the copies are made in: the user's cache folder for this program ($XDG_CACHE_HOME/NAME).
     static QString folder();
 
     // Bytes held while copying.
