@@ -215,20 +215,25 @@ void TestCommandStop::stopAtEachStage_data() {
     QTest::addColumn<CommandButton>("button");
     QTest::addColumn<QString>("moment"); // a message box's prompt, or "save dialog"
     QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<int>("dialogs");
 
+    const QStringList encrypting{Prompt::encryptQuestion, Prompt::finishedEncrypting};
+    const QStringList decrypting{Prompt::decryptQuestion, Prompt::finishedDecryption};
     QTest::newRow("Load and encrypt: Escape as the encoding for the bar begins")
-        << CommandButton::EncryptTextFile << Prompts::beginEncryption << QStringList{Prompt::encryptQuestion};
+        << CommandButton::EncryptTextFile << Prompts::beginEncryption << QStringList{Prompt::encryptQuestion} << 1;
+    // Pressed while the hourglass shows and seen as the window paints last: the save dialog does not open.
+    QTest::newRow("Load and encrypt: Escape as the encoding for the bar ends")
+        << CommandButton::EncryptTextFile << Prompts::finishedEncrypting << encrypting << 1;
     QTest::newRow("Load and encrypt: Escape as the save begins")
-        << CommandButton::EncryptTextFile << "save dialog"
-        << QStringList{Prompt::encryptQuestion, Prompt::finishedEncrypting};
+        << CommandButton::EncryptTextFile << "save dialog" << encrypting << 2;
     QTest::newRow("Load and decrypt: Escape as the decoding for the bar begins")
-        << CommandButton::DecryptFile << Prompts::beginDecryption << QStringList{Prompt::decryptQuestion};
+        << CommandButton::DecryptFile << Prompts::beginDecryption << QStringList{Prompt::decryptQuestion} << 1;
+    QTest::newRow("Load and decrypt: Escape as the decoding for the bar ends")
+        << CommandButton::DecryptFile << Prompts::finishedDecryption << decrypting << 1;
     QTest::newRow("Load and decrypt: Escape as the save begins")
-        << CommandButton::DecryptFile << "save dialog"
-        << QStringList{Prompt::decryptQuestion, Prompt::finishedDecryption};
+        << CommandButton::DecryptFile << "save dialog" << decrypting << 2;
     QTest::newRow("Encrypt typed text: Escape as the save begins")
-        << CommandButton::EncryptTypedText << "save dialog"
-        << QStringList{Prompt::encryptQuestion, Prompt::finishedEncrypting};
+        << CommandButton::EncryptTypedText << "save dialog" << encrypting << 1;
 }
 
 // Escape pressed just before a stage's work: the command stops there, silently. Nothing is saved, the file it was
@@ -237,6 +242,7 @@ void TestCommandStop::stopAtEachStage() {
     QFETCH(CommandButton, button);
     QFETCH(QString, moment);
     QFETCH(QStringList, messages);
+    QFETCH(int, dialogs);
 
     WindowFixture rig;
     rig.form.show();
@@ -266,6 +272,7 @@ void TestCommandStop::stopAtEachStage() {
     rig.click(button);
 
     QCOMPARE(rig.messageLog(), messages);
+    QCOMPARE(rig.dialogs.requests().size(), dialogs);
     QVERIFY(rig.read(target) == "what was there before");
     QCOMPARE(QDir(rig.dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name),
              (button == CommandButton::EncryptTypedText ? QStringList{"in.txt", target} : QStringList{source, target}));
