@@ -372,7 +372,7 @@ void TestDecryptStream::sourceThatCannotBeReadAgainIsCopied() {
         Bar bar;
         decryptor.stretchAndDecode(
             source, [&](QByteArrayView piece) { text.append(piece); }, bar.progress(),
-            [&] { return source.nextPiece(7); });
+            [&] { return source.nextPiece(4093); });
         QVERIFY(text == QByteArray("Hi\r\n").repeated(100000));
         QCOMPARE(bar.restarts, 0);
         QVERIFY2(source.heldBytes() < 1600000, qPrintable(QString::number(source.heldBytes())));
