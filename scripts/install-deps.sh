@@ -35,10 +35,11 @@ run=(build-essential cmake qt6-base-dev libgl-dev "${fonts[@]}")
 # dpkg-shlibdeps, dpkg-gencontrol and dpkg-deb.
 package=(dpkg-dev)
 # Sanitizer and fuzzing compilers; the formatter the tests check the sources with; mount, for the tests' full disks
-# (a minimal system lacks it); an X server for the window tests; a private CUPS scheduler and PDF reader for the
-# printing tests; the package checker and the validators; a Wayland compositor and Qt's Wayland platform.
+# (a minimal system lacks it); setfacl and setfattr, for the tests of what a replaced file keeps; an X server for
+# the window tests; a private CUPS scheduler and PDF reader for the printing tests; the package checker and the
+# validators; a Wayland compositor and Qt's Wayland platform.
 test=(
-    clang libclang-rt-dev clang-format mount
+    clang libclang-rt-dev clang-format mount acl attr
     xvfb xauth
     cups poppler-utils
     lintian appstream desktop-file-utils shared-mime-info xdg-utils libfile-mimeinfo-perl

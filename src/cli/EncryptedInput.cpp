@@ -8,6 +8,8 @@
 #include "PastTheEnd.h"
 #include "ProblemText.h"
 
+#include <QFileDevice>
+
 namespace {
 
 // What a byte of the file is, for a message: the byte itself where it shows as one.
@@ -33,13 +35,25 @@ EncryptedInput::EncryptedInput(InputSource& input) : m_input(input), m_source(in
     } catch (const PastTheEnd&) {
         // Nothing but blanks, or nothing at all: no signature to compare.
     } catch (const CutShort&) {
+        failIfUnreadable();
         fail(QStringLiteral("cut short inside its signature line"));
     } catch (const Failure& failure) {
         fail(QString::fromStdString(failure.what()));
     }
-    if (!encrypted)
+    if (!encrypted) {
+        failIfUnreadable();
         throw CliError(ExitNotEncrypted,
                        QStringLiteral("%1: not a KRELVO5 encrypted file, or it has been modified").arg(name()));
+    }
+}
+
+// The signature is read a byte at a time, where a read that fails looks like the end of the input: an input that
+// could not be read (a folder, a descriptor open only for writing, an I/O error) is a failure, not a file of
+// another kind.
+void EncryptedInput::failIfUnreadable() const {
+    const auto* file = qobject_cast<const QFileDevice*>(&m_input.device());
+    if (file && file->error() != QFileDevice::NoError)
+        fail(QStringLiteral("cannot read: %1").arg(file->errorString()));
 }
 
 void EncryptedInput::fail(const QString& problem) const {

@@ -22,7 +22,8 @@ public:
     using Progress = std::function<void(qint64 position)>;
 
     // Reads the signature of `input`, which must outlive this. Throws CliError: status 3 for anything but an
-    // encrypted file of this tool (an empty or blank input included), 1 when it cannot be read or is cut short.
+    // encrypted file of this tool (an empty or blank input included), 1 when it cannot be read (from its first
+    // byte on) or is cut short.
     explicit EncryptedInput(InputSource& input);
 
     const QString& name() const { return m_input.name(); }
@@ -40,6 +41,7 @@ private:
     void finish(EncryptedListEnd& end);
     CliError numberProblem(const CipherDecoder& decoder) const;
     [[noreturn]] void fail(const QString& problem) const;
+    void failIfUnreadable() const;
 
     InputSource& m_input;
     EncryptedFileSource m_source;

@@ -5,7 +5,9 @@
 class QIODevice;
 
 // A progress bar on standard error: percentage, MB/s and time left, redrawn a few times a second. Drawn only
-// when standard error is a terminal and the input size is known; update() costs a clock read otherwise.
+// when standard error is a terminal and the input size is known; update() costs a clock read otherwise. It fits
+// the terminal's width as it is at each redraw (less of it shows on a narrow one), and on a terminal without
+// control sequences (TERM dumb or unset) it is drawn with carriage returns and spaces only.
 class ProgressMeter {
 public:
     ProgressMeter(QIODevice* err, bool enabled, qint64 total);
@@ -19,10 +21,14 @@ public:
 
 private:
     void draw(qint64 done);
+    int columns() const;
 
     QIODevice* m_err;
+    int m_fd; // of the terminal, -1 for a buffer
     bool m_enabled;
+    bool m_dumb;
     bool m_drawn = false;
+    qsizetype m_drawnWidth = 0; // of the line drawn last
     qint64 m_total;
     qint64 m_nextDraw;
     QElapsedTimer m_clock;

@@ -16,6 +16,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
@@ -52,6 +53,124 @@ QByteArray temporaryName(const QByteArray& base) {
     return name;
 }
 
+// Whether the kernel's rules for sticky, world-writable folders such as /tmp (fs.protected_symlinks,
+// fs.protected_regular, fs.protected_fifos) keep the caller from following the link, or from opening the file or
+// named pipe, that `entry` describes in `folder`: they hold it back when it belongs neither to the caller nor to the
+// folder's owner. Root is held back too. The writer follows links and replaces files by its own calls, which the kernel
+// does not check, so it keeps these rules itself, whatever the machine's settings.
+bool shieldedInFolder(int folder, const struct stat& entry) {
+    if (entry.st_uid == ::geteuid())
+        return false;
+    struct stat info = {};
+    if (::fstat(folder, &info) != 0)
+        return true;
+    constexpr mode_t Shared = S_ISVTX | S_IWOTH;
+    return (info.st_mode & Shared) == Shared && entry.st_uid != info.st_uid;
+}
+
+// The layout of a POSIX access ACL as the system hands it over in system.posix_acl_access: a version, then entries
+// of a tag, the permissions and an id, little-endian.
+constexpr QByteArrayView AccessAcl = "system.posix_acl_access";
+constexpr qsizetype AclHeaderSize = 4;
+constexpr qsizetype AclEntrySize = 8;
+constexpr quint16 AclGroupObject = 0x04;
+constexpr quint16 AclOther = 0x20;
+
+quint16 aclField(const QByteArray& acl, qsizetype at) {
+    return quint16(quint8(acl[at]) | quint8(acl[at + 1]) << 8);
+}
+
+// The ACL with the owning group's entry narrowed to what everybody else may do, for a file that has a new
+// group: the old group's rights must not pass to another group. Nothing when it is no ACL of this layout.
+std::optional<QByteArray> aclWithGroupAsOther(QByteArray acl) {
+    if (acl.size() < AclHeaderSize || (acl.size() - AclHeaderSize) % AclEntrySize != 0)
+        return std::nullopt;
+    std::optional<quint16> other;
+    for (qsizetype at = AclHeaderSize; at < acl.size(); at += AclEntrySize)
+        if (aclField(acl, at) == AclOther)
+            other = aclField(acl, at + 2);
+    if (!other)
+        return std::nullopt;
+    for (qsizetype at = AclHeaderSize; at < acl.size(); at += AclEntrySize) {
+        if (aclField(acl, at) == AclGroupObject) {
+            const quint16 narrowed = aclField(acl, at + 2) & *other;
+            acl[at + 2] = char(narrowed & 0xff);
+            acl[at + 3] = char(narrowed >> 8);
+        }
+    }
+    return acl;
+}
+
+// The earlier file, opened to read its extended attributes: for reading where the caller may, else only as a
+// place, whose attributes are read through its /proc name (a descriptor that is only a place has none of its
+// own to read through).
+class EarlierFile {
+public:
+    EarlierFile(int folder, const QByteArray& base) {
+        m_fd = ::openat(folder, base.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (m_fd < 0) {
+            m_fd = ::openat(folder, base.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+            m_procPath = "/proc/self/fd/" + QByteArray::number(m_fd);
+        }
+    }
+    ~EarlierFile() {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    EarlierFile(const EarlierFile&) = delete;
+    EarlierFile& operator=(const EarlierFile&) = delete;
+
+    int descriptor() const { return m_fd; }
+    // The names of its attributes, each ended by a NUL byte; empty where it has none or they cannot be listed.
+    QByteArray attributeNames() const {
+        return readGrowing([this](char* into, size_t size) {
+            return m_procPath.isEmpty() ? ::flistxattr(m_fd, into, size) : ::listxattr(m_procPath, into, size);
+        });
+    }
+    // An attribute's value; nothing with errno set when it cannot be read.
+    std::optional<QByteArray> attribute(const char* name) const {
+        QByteArray value;
+        const bool read = readGrowing(
+            [&](char* into, size_t size) {
+                return m_procPath.isEmpty() ? ::fgetxattr(m_fd, name, into, size)
+                                            : ::getxattr(m_procPath, name, into, size);
+            },
+            &value);
+        return read ? std::optional<QByteArray>(value) : std::nullopt;
+    }
+
+private:
+    // Asks for the size first, and again while the value grows between the two calls.
+    template <typename Call> static QByteArray readGrowing(Call call) {
+        QByteArray bytes;
+        return readGrowing(call, &bytes) ? bytes : QByteArray();
+    }
+    template <typename Call> static bool readGrowing(Call call, QByteArray* bytes) {
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            const ssize_t size = call(nullptr, 0);
+            if (size < 0)
+                return false;
+            bytes->resize(qsizetype(size));
+            const ssize_t got = call(bytes->data(), size_t(bytes->size()));
+            if (got >= 0) {
+                bytes->truncate(qsizetype(got));
+                return true;
+            }
+            if (errno != ERANGE)
+                return false;
+        }
+        return false;
+    }
+
+    int m_fd = -1;
+    QByteArray m_procPath; // set when m_fd is only a place
+};
+
+// Errors of setting an attribute the caller may not set, or that the file system does not take.
+bool notForTheCaller(int error) {
+    return error == EPERM || error == EACCES || error == EOPNOTSUPP || error == ENOTSUP || error == EINVAL;
+}
+
 QString systemReason(int error) {
     char buffer[256];
     return QString::fromLocal8Bit(strerror_r(error, buffer, sizeof buffer));
@@ -79,20 +198,16 @@ AtomicFileWriter::AtomicFileWriter(const QByteArray& path) : m_name(path) {
         struct stat existing = {};
         // Through any links, as open() goes: the name of another process's pipe or terminal leads nowhere when
         // its links are read (/proc/PID/fd/N reads "pipe:[N]").
-        if (::stat(path.constData(), &existing) == 0 && !S_ISREG(existing.st_mode) && !S_ISDIR(existing.st_mode)) {
-            m_special = true;
-            m_fd = ::open(path.constData(), O_WRONLY | O_CLOEXEC);
-            if (m_fd < 0)
-                fail(m_name, "cannot open for writing", errno);
-            return;
-        }
-        findTarget();
+        const bool special =
+            ::stat(path.constData(), &existing) == 0 && !S_ISREG(existing.st_mode) && !S_ISDIR(existing.st_mode);
+        findTarget(special);
         if (m_special)
             return;
-        // Until the mode of the earlier file is copied, nobody else may read what is written.
+        // Until the owner, the access control list and the mode of the earlier file are carried over, nobody
+        // else may read what is written.
         openTemporary(m_exists ? 0600 : 0666);
         if (m_exists)
-            ::fchmod(m_fd, mode_t(m_mode)); // some file systems keep no modes: not worth failing for
+            carryOverAccess();
     } catch (...) {
         discard(); // no destructor runs for a constructor that throws
         throw;
@@ -105,7 +220,9 @@ AtomicFileWriter::~AtomicFileWriter() {
 
 // Opens the file's folder, leaving m_base to name the file in it; a symbolic link is followed from its own
 // folder's descriptor, so that a `..` in the name or in a link's target is taken as the system takes it.
-void AtomicFileWriter::findTarget() {
+// `special` says that open() of the name reaches a device or pipe: one whose links lead nowhere by their text
+// is opened by the name itself.
+void AtomicFileWriter::findTarget(bool special) {
     QByteArray name = m_name;
     int at = AT_FDCWD; // what `name` is relative to
     m_folderShown = folderOf(name);
@@ -116,6 +233,13 @@ void AtomicFileWriter::findTarget() {
         openFolder(at, folderOf(name));
         struct stat info = {};
         if (::fstatat(m_folder, m_base.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno == ENOENT && special && links > 0) {
+                m_special = true;
+                m_fd = ::open(m_name.constData(), O_WRONLY | O_CLOEXEC);
+                if (m_fd < 0)
+                    fail(m_name, "cannot open for writing", errno);
+                return;
+            }
             if (errno == ENOENT)
                 return; // a new file, as open() with O_CREAT would make it
             fail(m_name, "cannot write", errno);
@@ -123,6 +247,9 @@ void AtomicFileWriter::findTarget() {
         if (S_ISLNK(info.st_mode)) {
             if (links == MaxLinks)
                 fail(m_name, "cannot write", ELOOP);
+            // Another user's link in a shared folder such as /tmp may lead anywhere the caller may write.
+            if (shieldedInFolder(m_folder, info))
+                fail(m_name, "cannot write", EACCES);
             char target[PATH_MAX];
             const ssize_t size = ::readlinkat(m_folder, m_base.constData(), target, sizeof target);
             if (size < 0)
@@ -137,18 +264,26 @@ void AtomicFileWriter::findTarget() {
         if (S_ISDIR(info.st_mode))
             fail(m_name, "cannot write", EISDIR);
         if (!S_ISREG(info.st_mode)) {
-            // A device or pipe that appeared since the look through the whole name: written into all the same.
+            // A device or pipe is written into. Another user's named pipe in a shared folder would hand them the
+            // contents: the kernel refuses it to open(O_CREAT) too (fs.protected_fifos).
+            if (S_ISFIFO(info.st_mode) && shieldedInFolder(m_folder, info))
+                fail(m_name, "cannot write", EACCES);
             m_special = true;
             m_fd = ::openat(m_folder, m_base.constData(), O_WRONLY | O_CLOEXEC);
             if (m_fd < 0)
                 fail(m_name, "cannot open for writing", errno);
             return;
         }
+        // A file another user put in a shared folder is theirs to read: it does not get the new contents.
+        if (shieldedInFolder(m_folder, info))
+            fail(m_name, "cannot write", EACCES);
         // A file its owner made read-only is not replaced behind their back.
         if (::faccessat(m_folder, m_base.constData(), W_OK, 0) != 0)
             fail(m_name, "cannot write", errno);
         m_exists = true;
         m_mode = int(info.st_mode & 07777);
+        m_owner = info.st_uid;
+        m_group = info.st_gid;
         return;
     }
 }
@@ -176,6 +311,86 @@ void AtomicFileWriter::failAsOpenWould(int at, const QByteArray& name) {
     if (fd >= 0)
         ::close(fd);
     fail(m_name, "cannot write", error);
+}
+
+// Gives the new file, still empty, what decides who may use the earlier one: its owner and group where the caller
+// may set them (root always may; others may keep the group of their own), its access control list and the other
+// extended attributes the caller may copy, then its mode. Whatever cannot be carried over narrows the access
+// instead of widening it: a new owner takes no setuid or setgid bit (as chown() drops them), and a new group
+// gets no more than everybody else. An access control list that cannot be carried over fails the write: without
+// it the mode's group bits would give the owning group what the list's mask gave the users and groups named in
+// it.
+void AtomicFileWriter::carryOverAccess() {
+    struct stat made = {};
+    if (::fstat(m_fd, &made) != 0)
+        fail(m_name, "cannot write", errno);
+    bool ownerKept = made.st_uid == uid_t(m_owner);
+    bool groupKept = made.st_gid == gid_t(m_group);
+    if (!ownerKept || !groupKept) {
+        if (::fchown(m_fd, uid_t(m_owner), gid_t(m_group)) == 0)
+            ownerKept = groupKept = true;
+        else if (!groupKept && ::fchown(m_fd, uid_t(-1), gid_t(m_group)) == 0)
+            groupKept = true;
+    }
+    mode_t mode = mode_t(m_mode);
+    if (!ownerKept)
+        mode &= ~mode_t(S_ISUID | S_ISGID);
+    if (!groupKept)
+        mode &= ~mode_t(S_ISGID);
+    const bool aclCarried = carryOverAttributes(ownerKept && groupKept, groupKept);
+    if (!groupKept && !aclCarried)
+        mode &= ~mode_t(S_IRWXG & ~((mode & S_IRWXO) << 3));
+    // Some file systems keep no modes: not worth failing for.
+    ::fchmod(m_fd, mode);
+    m_mode = int(mode);
+}
+
+// Copies the earlier file's extended attributes to the new file; whether it had an access control list.
+bool AtomicFileWriter::carryOverAttributes(bool sameOwner, bool groupKept) {
+    const EarlierFile earlier(m_folder, m_base);
+    if (earlier.descriptor() < 0)
+        fail(m_name, "cannot write", errno);
+    const QByteArray names = earlier.attributeNames();
+    bool acl = false;
+    for (qsizetype at = 0; at < names.size();) {
+        const qsizetype end = names.indexOf('\0', at);
+        const QByteArray name = names.mid(at, (end < 0 ? names.size() : end) - at);
+        at = end < 0 ? names.size() : end + 1;
+        const bool access = name.startsWith("system.");
+        // A default list belongs to folders; file capabilities are a privilege that, like the setuid bit, only
+        // the same owner keeps.
+        if (name == "system.posix_acl_default" || (name == "security.capability" && !sameOwner))
+            continue;
+        std::optional<QByteArray> value = earlier.attribute(name.constData());
+        if (!value) {
+            if (access)
+                fail(m_name, "cannot read its access control list", errno);
+            continue; // one the caller may not read is not the caller's to copy
+        }
+        if (name == "security.capability") {
+            m_capability = *value; // a write takes it away again: set in commit()
+            continue;
+        }
+        if (name == AccessAcl) {
+            acl = true;
+            if (!groupKept)
+                value = aclWithGroupAsOther(*value);
+            if (!value)
+                fail(m_name, "cannot keep its access control list", EINVAL);
+        }
+        if (::fsetxattr(m_fd, name.constData(), value->constData(), size_t(value->size()), 0) == 0)
+            continue;
+        const int error = errno;
+        if (access)
+            fail(m_name, "cannot keep its access control list", error);
+        if (!notForTheCaller(error))
+            fail(m_name, "cannot keep its extended attributes", error);
+    }
+    // The new file took the folder's default list when it was made; the earlier file had none, and its mode alone
+    // says who may use it.
+    if (!acl && ::fremovexattr(m_fd, AccessAcl.data()) != 0 && errno != ENODATA && errno != EOPNOTSUPP)
+        fail(m_name, "cannot keep its access control list", errno);
+    return acl;
 }
 
 void AtomicFileWriter::openTemporary(int mode) {
@@ -230,8 +445,16 @@ void AtomicFileWriter::commit() {
             fail(m_name, "cannot write", errno);
         return;
     }
+    // A write by anyone without the privilege to keep them took the setuid and setgid bits and the file
+    // capabilities away; they come back once the contents are complete. One the caller may not set stays off.
+    const bool privileges = (m_mode & (S_ISUID | S_ISGID)) != 0 || !m_capability.isEmpty();
+    if (privileges) {
+        ::fchmod(m_fd, mode_t(m_mode));
+        if (!m_capability.isEmpty())
+            ::fsetxattr(m_fd, "security.capability", m_capability.constData(), size_t(m_capability.size()), 0);
+    }
     // The contents first, so that the name never points at a file whose data a crash could still lose.
-    if (::fdatasync(m_fd) != 0 && errno != EINVAL)
+    if ((privileges ? ::fsync(m_fd) : ::fdatasync(m_fd)) != 0 && errno != EINVAL)
         fail(m_name, "cannot write", errno);
     if (m_temporary.isEmpty()) {
         // An anonymous file gets a name of its own first: a link cannot replace an existing file, a rename can.

@@ -22,7 +22,16 @@
 // such a file exists, every signal whose default action ends the program removes it before the program ends by
 // the signal as usual (TemporaryNameRegistry); only SIGKILL leaves it behind.
 // commit() syncs the file, renames it over the target and syncs the folder, so the new name survives a crash.
-// Replacing by rename gives the file a new owner (the writer's) and breaks hard links; the mode is kept.
+//
+// The new file keeps who may use the earlier one: its owner and group where the writer may set them (root always
+// may, others the group of their own), its mode, its access control list and the other extended attributes the
+// writer may read and set. Where the owner cannot be kept the setuid and setgid bits are dropped, and where the
+// group cannot be kept that new group gets no more than everybody else: access is narrowed, never widened. An
+// access control list that cannot be carried over fails the write. Hard links to the earlier file are broken.
+// In a sticky folder that everybody may write in (/tmp), a symbolic link, an earlier file or a named pipe that
+// belongs neither to the writer nor to the folder's owner is refused ("Permission denied"), as the kernel's
+// fs.protected_symlinks, fs.protected_regular and fs.protected_fifos refuse them to open(), whatever those
+// settings are on the machine.
 //
 // A target that exists and is no regular file (a device such as /dev/null, a named pipe) is written straight
 // into: renaming over it would replace the device or pipe with a file, and it has no contents to keep.
@@ -54,7 +63,9 @@ public:
 private:
     [[noreturn]] void fail(const QByteArray& name, const char* problem, int error);
     [[noreturn]] void failAsOpenWould(int at, const QByteArray& name);
-    void findTarget();
+    void findTarget(bool special);
+    void carryOverAccess();
+    bool carryOverAttributes(bool sameOwner, bool groupKept);
     void openFolder(int at, const QByteArray& folder);
     void openTemporary(int mode);
     void discard();
@@ -70,6 +81,9 @@ private:
     bool m_special = false;
     bool m_exists = false;
     int m_mode = 0;
+    unsigned m_owner = 0; // of the earlier file
+    unsigned m_group = 0;
+    QByteArray m_capability; // the earlier file's file capabilities, to set once the contents are written
     // Bytes written, and where the part whose write-back has not been started yet begins.
     qint64 m_written = 0;
     qint64 m_writebackStart = 0;

@@ -5,6 +5,9 @@
 #include <climits>
 #include <cstdlib>
 
+#include <linux/magic.h>
+#include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace {
@@ -24,9 +27,37 @@ std::optional<int> numberOf(QByteArrayView digits) {
     return int(value);
 }
 
-bool isThisProcess(QByteArrayView id) {
-    const std::optional<int> pid = numberOf(id);
-    return pid && *pid == ::getpid();
+// The root folder of a procfs: /proc, or a procfs mounted or bound anywhere else.
+bool isProcRoot(const QByteArray& folder) {
+    constexpr ino_t ProcRootInode = 1;
+    struct statfs system = {};
+    struct stat info = {};
+    return ::statfs(folder.constData(), &system) == 0 && system.f_type == PROC_SUPER_MAGIC &&
+           ::stat(folder.constData(), &info) == 0 && info.st_ino == ProcRootInode;
+}
+
+bool sameFile(const char* first, const char* second) {
+    struct stat a = {};
+    struct stat b = {};
+    return ::stat(first, &a) == 0 && ::stat(second, &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Whether `folder` (resolved) is this process's folder of a procfs, by what it is rather than by how it is spelt:
+// PID in a procfs root whose `self` is PID (a procfs of this process's PID namespace, wherever it is mounted), or
+// the folder /proc/self opens, bound elsewhere.
+bool isThisProcessFolder(const QByteArray& folder) {
+    const qsizetype slash = folder.lastIndexOf('/');
+    if (slash < 0)
+        return false;
+    const QByteArray root = slash == 0 ? QByteArray("/") : folder.left(slash);
+    if (numberOf(QByteArrayView(folder).sliced(slash + 1)) && isProcRoot(root)) {
+        char self[32];
+        const ssize_t size = ::readlink((root + "/self").constData(), self, sizeof self);
+        return size > 0 && QByteArrayView(self, size) == QByteArrayView(folder).sliced(slash + 1);
+    }
+    struct statfs system = {};
+    return ::statfs(folder.constData(), &system) == 0 && system.f_type == PROC_SUPER_MAGIC &&
+           sameFile(folder.constData(), "/proc/self");
 }
 
 // The descriptor that `path` names when its folders have been resolved, or nothing.
@@ -40,12 +71,15 @@ std::optional<int> descriptorOfResolved(const QByteArray& path) {
     const QList<QByteArray> parts = path.split('/'); // an absolute path: parts[0] is empty
     if (parts.size() == 4 && parts[1] == "dev" && parts[2] == "fd")
         return numberOf(parts[3]);
-    if (parts.size() < 5 || parts[1] != "proc" || parts[parts.size() - 2] != "fd")
+    // FOLDER/fd/N or FOLDER/task/TID/fd/N, where FOLDER is this process's folder of a procfs.
+    if (parts.size() < 4 || parts[parts.size() - 2] != "fd" || !numberOf(parts.back()))
         return std::nullopt;
-    const bool process =
-        parts.size() == 5 && (parts[2] == "self" || parts[2] == "thread-self" || isThisProcess(parts[2]));
-    const bool thread = parts.size() == 7 && isThisProcess(parts[2]) && parts[3] == "task" && numberOf(parts[4]);
-    if (!process && !thread)
+    const qsizetype fdFolder = path.lastIndexOf("/fd/");
+    QByteArray folder = path.left(fdFolder);
+    const qsizetype n = parts.size();
+    if (n >= 6 && parts[n - 4] == "task" && numberOf(parts[n - 3]) && !isThisProcessFolder(folder))
+        folder = path.left(path.lastIndexOf("/task/", fdFolder));
+    if (!isThisProcessFolder(folder))
         return std::nullopt;
     return numberOf(parts.back());
 }

@@ -3,6 +3,7 @@
 #include "FakeDialogService.h"
 #include "FakeMessageBoxService.h"
 #include "FakePrinter.h"
+#include "FileAccess.h"
 #include "Form1.h"
 #include "Form2.h"
 #include "QtDialogService.h"
@@ -46,6 +47,7 @@ private slots:
     void saveThroughTheRealSaveDialog();
     void saveTakesTheTextBeforeTheDialog();
     void saveReplacesAnExistingFile();
+    void saveKeepsTheOwnerAndAccessList();
     void cancelInTheSaveDialogWritesNothing();
     void unwritablePathIsSilent();
     void saveAsksBeforeCharactersBecomeQuestionMarks_data();
@@ -235,6 +237,32 @@ void TestSaveClearExit::saveReplacesAnExistingFile() {
     form().command(4)->click();
     QCOMPARE(readFile(path), QByteArray("new\r\n"));
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"old.txt"});
+}
+
+// The save replaces the file through the same writer as every other: another user's file stays theirs, with its
+// mode and its access control list, which here keeps the owning group out.
+void TestSaveClearExit::saveKeepsTheOwnerAndAccessList() {
+    if (geteuid() != 0)
+        QSKIP("needs root, to give a file to another user");
+    const QString path = m_dir->filePath(QStringLiteral("shared.txt"));
+    {
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("earlier\r\n");
+    }
+    const QByteArray name = QFile::encodeName(path);
+    QCOMPARE(::chown(name.constData(), nobodyUser(), nobodyGroup()), 0);
+    QCOMPARE(::chmod(name.constData(), 0660), 0);
+    if (const QString why = runAttributeTool(QStringLiteral("setfacl"), {"-m", "u:daemon:rw,g::---", path});
+        !why.isEmpty())
+        QSKIP(qPrintable(why));
+    const FileAccess before = accessOf(name);
+    QCOMPARE(before.attributes.size(), 1);
+    form().context().setText("new");
+    dialogs().queuePath(path);
+    form().command(4)->click();
+    QCOMPARE(readFile(path), QByteArray("new\r\n"));
+    QCOMPARE(accessOf(name).shown(), before.shown());
 }
 
 void TestSaveClearExit::cancelInTheSaveDialogWritesNothing() {

@@ -3,10 +3,12 @@
 #include "AtomicFileWriter.h"
 #include "DevTtyTerminal.h"
 #include "Kr5Harness.h"
+#include "MountedFolder.h"
 #include "StandardStreams.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTest>
 #include <QThread>
 
@@ -15,6 +17,7 @@
 #include <functional>
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -123,6 +126,8 @@ public:
         return m_shown.contains(text);
     }
     void type(const QByteArray& bytes) { QCOMPARE(write(m_master, bytes.constData(), bytes.size()), bytes.size()); }
+    // Gives the terminal a new size, as a terminal window made narrower does (the program gets SIGWINCH).
+    bool resize(const winsize& size) { return ioctl(m_master, TIOCSWINSZ, &size) == 0; }
     bool echoIsOn() {
         termios settings{};
         return tcgetattr(m_master, &settings) == 0 && (settings.c_lflag & ECHO);
@@ -547,6 +552,254 @@ private slots:
         QCOMPARE(session.shown().contains("MB/s"), bar);
         // The text went where it was sent (the end of what a terminal shows may be lost once the program ends).
         QVERIFY(outputToPipe ? piped.size() > m_text.size() : session.shown().contains("line 30000\r"));
+    }
+
+    // The bar fits the terminal it is drawn on: no drawn line reaches the last column, so none wraps into a new
+    // line, also after the terminal was made narrower while kr5 works. Where the terminal knows no control
+    // sequences (TERM dumb or unset) it is drawn and cleared with carriage returns and spaces only. The output
+    // pipe is read slowly, so that the bar is drawn several times.
+    void progressBarFitsTheTerminal_data() {
+        QTest::addColumn<QByteArray>("term"); // empty: unset
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<int>("narrowedTo"); // 0: the terminal keeps its width
+        QTest::newRow("xterm, 40 columns") << QByteArray("xterm") << 40 << 0;
+        QTest::newRow("xterm, 80 columns made 30") << QByteArray("xterm") << 80 << 30;
+        QTest::newRow("dumb, 40 columns") << QByteArray("dumb") << 40 << 0;
+        QTest::newRow("TERM unset, 80 columns") << QByteArray() << 80 << 0;
+    }
+    void progressBarFitsTheTerminal() {
+        QFETCH(QByteArray, term);
+        QFETCH(int, columns);
+        QFETCH(int, narrowedTo);
+        int pipeEnds[2];
+        QCOMPARE(::pipe(pipeEnds), 0);
+        const QList<QByteArray> arguments{Program.toUtf8(), "decrypt", "--keyword-file", m_keyFile.toUtf8(),
+                                          encrypted().toUtf8()};
+        PtySession session([&] {
+            const winsize size{ushort(24), ushort(columns), 0, 0};
+            ::ioctl(STDIN_FILENO, TIOCSWINSZ, &size);
+            if (term.isEmpty())
+                ::unsetenv("TERM");
+            else
+                ::setenv("TERM", term.constData(), 1);
+            ::dup2(pipeEnds[1], STDOUT_FILENO);
+            ::close(pipeEnds[0]);
+            ::close(pipeEnds[1]);
+            std::vector<char*> argv;
+            for (const QByteArray& argument : arguments)
+                argv.push_back(const_cast<char*>(argument.constData()));
+            argv.push_back(nullptr);
+            ::execv(argv[0], argv.data());
+            return 127;
+        });
+        QVERIFY(session.started());
+        ::close(pipeEnds[1]);
+        // A pipe's worth every 300 ms: each step of kr5 waits longer than the bar's redraw time.
+        const auto drain = [&](int pieces) {
+            char buffer[65536];
+            for (int i = 0; i < pieces; ++i) {
+                QThread::msleep(300);
+                if (::read(pipeEnds[0], buffer, sizeof buffer) <= 0)
+                    return false;
+            }
+            return true;
+        };
+        QVERIFY(drain(2));
+        QVERIFY(session.waitFor("MB/s"));
+        qsizetype narrowedAt = 0;
+        if (narrowedTo > 0) {
+            const winsize size{ushort(24), ushort(narrowedTo), 0, 0};
+            QVERIFY(session.resize(size));
+            narrowedAt = session.shown().size();
+            columns = narrowedTo;
+        }
+        QVERIFY(drain(2));
+        std::thread rest([&] {
+            char buffer[65536];
+            while (::read(pipeEnds[0], buffer, sizeof buffer) > 0) {
+            }
+        });
+        const int status = session.finish();
+        rest.join();
+        ::close(pipeEnds[0]);
+        QVERIFY2(WIFEXITED(status) && WEXITSTATUS(status) == 0, qPrintable(QString::number(status)));
+        const QByteArray shown = session.shown();
+        QVERIFY(!shown.contains('\n'));
+        const bool dumb = term.isEmpty() || term == "dumb";
+        QCOMPARE(shown.contains('\x1b'), !dumb);
+        // Every redraw after the narrowing (the bar drawn at the width of the moment) fits.
+        const QList<QByteArray> lines = shown.mid(narrowedAt).split('\r');
+        int drawn = 0;
+        for (QByteArray line : lines) {
+            line.replace("\x1b[K", "");
+            QVERIFY2(line.size() < columns, line.constData());
+            drawn += line.contains('%') ? 1 : 0;
+        }
+        QVERIFY(drawn > 0);
+        // The last thing on the terminal is an empty line: the bar cleared.
+        QCOMPARE(QByteArray(lines.last()).replace("\x1b[K", "").trimmed(), QByteArray());
+    }
+
+    // A read that fails at the input's first byte is a failure to read, with the system's reason (status 1),
+    // not an input of another kind (status 3); nothing is written.
+    void unreadableStartOfInput_data() {
+        QTest::addColumn<QString>("commandLine");
+        QTest::addColumn<QByteArray>("error");
+        QTest::newRow("check - < a folder")
+            << "\"$KR5\" check - < ." << QByteArray("kr5: standard input: cannot read: Is a directory\n");
+        QTest::newRow("decrypt -o OUT - < a folder")
+            << "\"$KR5\" decrypt --keyword-file KEY -o OUT - < ."
+            << QByteArray("kr5: standard input: cannot read: Is a directory\n");
+        QTest::newRow("decrypt - 0> F, open only for writing")
+            << "\"$KR5\" decrypt --keyword-file KEY - 0> F"
+            << QByteArray("kr5: standard input: cannot read: Bad file descriptor\n");
+        QTest::newRow("check /dev/stdin 0> F, open only for writing")
+            << "\"$KR5\" check /dev/stdin 0> F" << QByteArray("kr5: /dev/stdin: cannot read: Bad file descriptor\n");
+        // Memory at address 0, which no process maps, cannot be read.
+        QTest::newRow("check, an I/O error on the first read")
+            << "\"$KR5\" check /proc/self/mem" << QByteArray("kr5: /proc/self/mem: cannot read: Input/output error\n");
+        QTest::newRow("decrypt -o OUT, an I/O error on the first read")
+            << "\"$KR5\" decrypt --keyword-file KEY -o OUT /proc/self/mem"
+            << QByteArray("kr5: /proc/self/mem: cannot read: Input/output error\n");
+    }
+    void unreadableStartOfInput() {
+        QFETCH(QString, commandLine);
+        QFETCH(QByteArray, error);
+        const QDir folder(m_folder.filePath(QStringLiteral("unreadable-%1").arg(++m_rows)));
+        QVERIFY(folder.mkpath(QStringLiteral(".")));
+        const ShellRun run =
+            shell("cd '" + folder.path() + "' && " + commandLine.replace("KEY", "'" + m_keyFile + "'"));
+        QCOMPARE(run.err, error);
+        QCOMPARE(run.status, 1);
+        QCOMPARE(run.out, QByteArray());
+        QVERIFY(!folder.exists(QStringLiteral("OUT")));
+    }
+
+    // Replacing a file keeps who may read it, or refuses. In a sticky folder everybody may write in, another
+    // user's link is not followed and another user's file is not replaced, as the kernel refuses them to open().
+    // Otherwise the new file keeps the owner and group where kr5 may set them (root: always), its mode and its
+    // access control list; a user who cannot keep them gets a file of their own without the setuid and setgid
+    // bits, whose group gets no more than others. Each row runs in a folder of its own holding KEY, PLAIN and
+    // ENCRYPTED; `check` is a shell command whose output shows what was left.
+    void replacingAnotherUsersFile_data() {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<bool>("asNobody");
+        QTest::addColumn<QString>("arguments");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("error");
+        QTest::addColumn<QString>("check");
+        QTest::addColumn<QByteArray>("shown");
+        const QByteArray refused = "kr5: pub/out: cannot write: Permission denied\n";
+        QTest::newRow("another user's link in a sticky shared folder")
+            << "mkdir -m 1777 pub && echo victim > victim && ln -s \"$PWD/victim\" pub/out && chown -h nobody pub/out"
+            << false << "encrypt --keyword-file KEY -o pub/out PLAIN" << 1 << refused << "cat victim; ls pub"
+            << QByteArray("victim\nout\n");
+        QTest::newRow("a file another user planted in a sticky shared folder")
+            << "mkdir -m 1777 pub && echo planted > pub/out && chmod 666 pub/out && chown nobody pub/out" << false
+            << "decrypt --keyword-file KEY -o pub/out ENCRYPTED" << 1 << refused
+            << "cat pub/out; stat -c '%U %a' pub/out; ls pub" << QByteArray("planted\nnobody 666\nout\n");
+        QTest::newRow("another user's setuid file, as root")
+            << "echo x > f && chown nobody:nogroup f && chmod 6755 f" << false
+            << "decrypt --keyword-file KEY -o f ENCRYPTED" << 0 << QByteArray() << "stat -c '%U:%G %a' f; cat f"
+            << QByteArray("nobody:nogroup 6755\nhello\r\n\r\n");
+        QTest::newRow("an ACL that narrows the group, as root")
+            << "echo x > f && chmod 660 f && setfacl -m u:nobody:rw,g::--- f" << false
+            << "decrypt --keyword-file KEY -o f ENCRYPTED" << 0 << QByteArray() << "getfacl -c f"
+            << QByteArray("user::rw-\nuser:nobody:rw-\ngroup::---\nmask::rw-\nother::---\n\n");
+        QTest::newRow("root's setuid file, as a user who cannot keep its owner")
+            << "mkdir -m 777 shared && echo x > shared/f && chmod 6776 shared/f" << true
+            << "decrypt --keyword-file KEY -o shared/f ENCRYPTED" << 0 << QByteArray()
+            << "stat -c '%U:%G %a' shared/f; cat shared/f" << QByteArray("nobody:nogroup 766\nhello\r\n\r\n");
+        QTest::newRow("an ACL, as a user who cannot keep its group")
+            << "mkdir -m 777 shared && echo x > shared/f && setfacl -m u:nobody:rw,g::rw,o::r shared/f" << true
+            << "decrypt --keyword-file KEY -o shared/f ENCRYPTED" << 0 << QByteArray()
+            << "stat -c '%U:%G' shared/f; getfacl -c shared/f"
+            << QByteArray("nobody:nogroup\nuser::rw-\nuser:nobody:rw-\ngroup::r--\nmask::rw-\nother::r--\n\n");
+    }
+    void replacingAnotherUsersFile() {
+        QFETCH(QString, setup);
+        QFETCH(bool, asNobody);
+        QFETCH(QString, arguments);
+        QFETCH(int, status);
+        QFETCH(QByteArray, error);
+        QFETCH(QString, check);
+        QFETCH(QByteArray, shown);
+        if (::geteuid() != 0)
+            QSKIP("needs root, to own files of another user and to run kr5 as another user");
+        for (const char* tool : {"setpriv", "setfacl", "getfacl"})
+            if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+                QSKIP(qPrintable(QStringLiteral("%1 is not installed (util-linux, acl)").arg(tool)));
+        // Under /tmp, where the other user may reach it.
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        QCOMPARE(::chmod(QFile::encodeName(folder.path()).constData(), 0755), 0);
+        const ShellRun made = shell("cd '" + folder.path() +
+                                    "' && umask 022 && printf 'word\\n' > KEY && printf 'hello\\n' > PLAIN && "
+                                    "\"$KR5\" encrypt --keyword-file KEY -o ENCRYPTED PLAIN && " +
+                                    setup);
+        QVERIFY2(made.status == 0, made.err.constData());
+        const QString runner =
+            asNobody ? QStringLiteral("setpriv --reuid=nobody --regid=nogroup --clear-groups ") : QString();
+        if (asNobody && shell(runner + "\"$KR5\" --version").status != 0)
+            QSKIP("the other user cannot run kr5 from this build folder");
+        const ShellRun run = shell("cd '" + folder.path() + "' && " + runner + "\"$KR5\" " + arguments);
+        QCOMPARE(run.err, error);
+        QCOMPARE(run.status, status);
+        QCOMPARE(shell("cd '" + folder.path() + "' && " + check).out, shown);
+    }
+
+    // A procfs mounted or bound anywhere leads to kr5's descriptors as /proc does: a name there of one the caller
+    // did not open (it closes it; kr5 has a file of its own there) is refused (status 2) before anything is written,
+    // instead of replacing the file kr5 has open there; one the caller opened is written through, as /dev/fd/N is.
+    void procfsMountedElsewhere_data() {
+        QTest::addColumn<QStringList>("mount");
+        QTest::addColumn<QString>("commandLine"); // $PM is the mounted folder, $KEY the keyword file
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("error"); // PM stands for the mounted folder
+        QTest::addColumn<bool>("appended");    // OUT got the output after its earlier line, else both files stay
+        const QStringList procfs{"-t", "proc", "proc"};
+        const QStringList bound{"--bind", "/proc"};
+        for (const auto& [tag, mount] : {std::pair{"procfs mounted", procfs}, std::pair{"/proc bound", bound}}) {
+            for (const char* fd : {"3", "4"})
+                QTest::addRow("%s, -o PM/self/fd/%s, kr5's own descriptor", tag, fd)
+                    << mount
+                    << QStringLiteral("\"$KR5\" encrypt --keyword-file \"$KEY\" -o \"$PM\"/self/fd/%1 PLAIN %1>&-")
+                           .arg(fd)
+                    << 2
+                    << QByteArray("kr5: PM/self/fd/") + fd + ": names file descriptor " + fd + ", which is not open\n"
+                    << false;
+            QTest::addRow("%s, -o PM/self/fd/5 5>> OUT", tag)
+                << mount << "\"$KR5\" encrypt --keyword-file \"$KEY\" -o \"$PM\"/self/fd/5 PLAIN 5>> OUT" << 0
+                << QByteArray() << true;
+        }
+    }
+    void procfsMountedElsewhere() {
+        QFETCH(QStringList, mount);
+        QFETCH(QString, commandLine);
+        QFETCH(int, status);
+        QFETCH(QByteArray, error);
+        QFETCH(bool, appended);
+        MountedFolder mounted;
+        if (const QString why = mounted.mount(mount); !why.isEmpty())
+            QSKIP(qPrintable(why));
+        const QDir folder(m_folder.filePath(QStringLiteral("procfs-%1").arg(++m_rows)));
+        QVERIFY(folder.mkpath(QStringLiteral(".")));
+        const QByteArray plain = "hello\n";
+        {
+            QFile file(folder.filePath("PLAIN"));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(plain);
+            QFile out(folder.filePath("OUT"));
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write("earlier\n");
+        }
+        const ShellRun run = shell("cd '" + folder.path() + "' && PM='" + mounted.path() + "' KEY='" + m_keyFile +
+                                   "' && " + commandLine);
+        QCOMPARE(run.err, error.replace("PM", QFile::encodeName(mounted.path())));
+        QCOMPARE(run.status, status);
+        QCOMPARE(bytesOf(folder.filePath("PLAIN")), plain);
+        const QByteArray out = bytesOf(folder.filePath("OUT"));
+        QVERIFY2(appended ? out.startsWith("earlier\n" + signatureLine()) : out == "earlier\n", out.constData());
     }
 
     // A signal in the middle of -o on a file system without anonymous temporary files: the named temporary file

@@ -4,7 +4,9 @@
 #include "DescriptorName.h"
 #include "EncryptedFile.h"
 #include "Failure.h"
+#include "FileAccess.h"
 #include "FixtureFolder.h"
+#include "MountedFolder.h"
 #include "NameDisplay.h"
 #include "RawFile.h"
 #include "TextFile.h"
@@ -129,6 +131,8 @@ void addTree(int folder, const QByteArray& prefix, Tree& tree) {
             const int inner = ::openat(folder, entry->d_name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
             addTree(inner, prefix + name + '/', tree);
             ::close(inner);
+        } else if (S_ISFIFO(info.st_mode)) {
+            tree[prefix + name] = "named pipe"; // opening it to read would wait for a writer
         } else {
             tree[prefix + name] = rawBytesAt(name, folder);
         }
@@ -267,6 +271,7 @@ class TestAtomicWrite : public QObject {
 private:
     QTemporaryDir m_dir;
     const QByteArray m_oldBytes = QByteArray("the earlier file\r\n").repeated(100);
+    int m_rows = 0;
 
     void addWriters() {
         QTest::addColumn<Writer>("writer");
@@ -542,6 +547,177 @@ private slots:
                 QCOMPARE(shown(after), shown(before));
             }
         }
+    }
+
+    // In a sticky folder everybody may write in (/tmp), the kernel follows a symbolic link only when it belongs to
+    // the caller or to the folder's owner, and opens an earlier file to replace it only when it belongs to one of
+    // them; the writer, which follows links and replaces files by its own calls, keeps the same rules. A link or
+    // file refused there is left as it was, with what it leads to, and nothing is made.
+    void sharedFolderRules_data() {
+        QTest::addColumn<bool>("folderIsOthers"); // the folder belongs to another user, else to the caller
+        QTest::addColumn<int>("folderMode");
+        QTest::addColumn<char>("kind"); // 'l' a link to a file outside the folder, 'f' a file, 'p' a named pipe
+        QTest::addColumn<bool>("entryIsOthers"); // the link or file belongs to the other user
+        QTest::addColumn<bool>("replaced");
+        QTest::newRow("another user's link in a sticky shared folder") << false << 01777 << 'l' << true << false;
+        QTest::newRow("own link in a sticky shared folder") << false << 01777 << 'l' << false << true;
+        QTest::newRow("the folder owner's link") << true << 01777 << 'l' << true << true;
+        QTest::newRow("another user's link, folder not sticky") << false << 0777 << 'l' << true << true;
+        QTest::newRow("another user's link, sticky folder others cannot write")
+            << false << 01775 << 'l' << true << true;
+        QTest::newRow("another user's file in a sticky shared folder") << false << 01777 << 'f' << true << false;
+        QTest::newRow("own file in a sticky shared folder") << false << 01777 << 'f' << false << true;
+        QTest::newRow("the folder owner's file") << true << 01777 << 'f' << true << true;
+        QTest::newRow("another user's named pipe in a sticky shared folder") << false << 01777 << 'p' << true << false;
+        QTest::newRow("another user's file, folder not sticky") << false << 0777 << 'f' << true << true;
+    }
+    void sharedFolderRules() {
+        QFETCH(bool, folderIsOthers);
+        QFETCH(int, folderMode);
+        QFETCH(char, kind);
+        QFETCH(bool, entryIsOthers);
+        QFETCH(bool, replaced);
+        if (geteuid() != 0)
+            QSKIP("needs root, to make folders, links and files of another user");
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QByteArray top = QFile::encodeName(dir.path());
+        const QByteArray shared = top + "/pub";
+        const QByteArray victim = top + "/victim";
+        const QByteArray name = shared + "/out.kr5";
+        QCOMPARE(::mkdir(shared.constData(), 0700), 0);
+        QCOMPARE(::chmod(shared.constData(), mode_t(folderMode)), 0);
+        QCOMPARE(::chown(shared.constData(), folderIsOthers ? nobodyUser() : 0, 0), 0);
+        putFile(victim.constData(), "victim");
+        const bool link = kind == 'l';
+        if (link)
+            QCOMPARE(::symlink(victim.constData(), name.constData()), 0);
+        else if (kind == 'p')
+            QCOMPARE(::mkfifo(name.constData(), 0666), 0);
+        else
+            putFile(name.constData(), "planted");
+        QCOMPARE(::lchown(name.constData(), entryIsOthers ? nobodyUser() : 0, 0), 0);
+        const Tree before = treeOf(top.constData());
+        // A reader at the pipe's other end, as the user who planted it would be: a writer would not wait.
+        const int reader = kind == 'p' ? ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+
+        const QString failure = failureOf([&] {
+            AtomicFileWriter writer(name);
+            writer.write("new bytes");
+            writer.commit();
+        });
+        if (reader >= 0)
+            ::close(reader);
+        if (replaced) {
+            QCOMPARE(failure, QStringLiteral("(no failure)"));
+            QCOMPARE(rawBytesAt(name), QByteArray("new bytes"));
+            QCOMPARE(rawBytesAt(victim), link ? QByteArray("new bytes") : QByteArray("victim"));
+        } else {
+            QCOMPARE(failure, QString::fromLocal8Bit(name) + QStringLiteral(": cannot write: Permission denied"));
+            QCOMPARE(shown(treeOf(top.constData())), shown(before));
+        }
+    }
+
+    // A replaced file keeps who may use it: its owner and group, its mode with the setuid and setgid bits, its
+    // access control list (which here narrows the group below what the mode's group bits show) and its other
+    // extended attributes, with either kind of temporary file.
+    void replacedFileKeepsWhoMayUseIt_data() {
+        QTest::addColumn<bool>("othersFile"); // the file belongs to another user and group
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("acl");          // for setfacl -m; empty: none
+        QTest::addColumn<QStringList>("setfattr"); // name=value pairs
+        QTest::addColumn<QString>("folderAcl");    // the folder's default ACL, for setfacl -d -m; empty: none
+        QTest::newRow("another user's setuid file") << true << 06755 << QString() << QStringList() << QString();
+        QTest::newRow("an ACL that narrows the group")
+            << false << 0660 << "u:nobody:rw,g::---" << QStringList() << QString();
+        QTest::newRow("extended attributes")
+            << false << 0644 << QString() << QStringList{"user.origin=letter", "trusted.note=kept"} << QString();
+        QTest::newRow("all of it, another user's")
+            << true << 0640 << "u:daemon:r,g::r" << QStringList{"user.x=1"} << QString();
+        // A new file in the folder would take the default list; the earlier file has none, and the new one may
+        // not give the users it names more than the mode gave them.
+        QTest::newRow("no ACL in a folder with a default ACL")
+            << false << 0640 << QString() << QStringList() << "u:daemon:rw";
+    }
+    void replacedFileKeepsWhoMayUseIt() {
+        QFETCH(bool, othersFile);
+        QFETCH(int, mode);
+        QFETCH(QString, acl);
+        QFETCH(QStringList, setfattr);
+        QFETCH(QString, folderAcl);
+        if (geteuid() != 0)
+            QSKIP("needs root, to give a file to another user and set trusted attributes");
+        for (const bool named : {false, true}) {
+            const NamedTemporaryFiles temporaries(named);
+            const QString folder = folderWithOldFile(QStringLiteral("keeps-%1-%2").arg(m_rows++).arg(named));
+            const QByteArray target = QFile::encodeName(folder + QStringLiteral("/target"));
+            if (othersFile)
+                QCOMPARE(::chown(target.constData(), nobodyUser(), nobodyGroup()), 0);
+            QCOMPARE(::chmod(target.constData(), mode_t(mode)), 0);
+            if (!acl.isEmpty())
+                if (const QString why = runAttributeTool("setfacl", {"-m", acl, QFile::decodeName(target)});
+                    !why.isEmpty())
+                    QSKIP(qPrintable(why));
+            if (!folderAcl.isEmpty())
+                if (const QString why = runAttributeTool("setfacl", {"-d", "-m", folderAcl, folder}); !why.isEmpty())
+                    QSKIP(qPrintable(why));
+            for (const QString& attribute : setfattr)
+                if (const QString why =
+                        runAttributeTool("setfattr", {"-n", attribute.section('=', 0, 0), "-v",
+                                                      attribute.section('=', 1), QFile::decodeName(target)});
+                    !why.isEmpty())
+                    QSKIP(qPrintable(why));
+            const FileAccess before = accessOf(target);
+            QCOMPARE(before.attributes.size(), setfattr.size() + (acl.isEmpty() ? 0 : 1));
+
+            AtomicFileWriter writer(target);
+            writer.write("new contents");
+            writer.commit();
+            QCOMPARE(rawBytesAt(target), QByteArray("new contents"));
+            QCOMPARE(accessOf(target).shown(), before.shown());
+            QCOMPARE(everythingIn(folder), QStringList({"target"}));
+        }
+    }
+
+    // A procfs mounted or bound anywhere reaches this process's descriptors as /proc does: such a name is written
+    // through the descriptor, as /proc/self/fd/N is, instead of replacing the file that the descriptor's link
+    // names.
+    void descriptorsThroughAnotherProcfs_data() {
+        QTest::addColumn<QStringList>("mount"); // the mount command's arguments before the folder
+        QTest::addColumn<QByteArray>("name");   // below the mounted folder; %1 is the descriptor, %2 the PID
+        QTest::newRow("procfs mounted, self/fd/N") << QStringList{"-t", "proc", "proc"} << QByteArray("self/fd/%1");
+        QTest::newRow("procfs mounted, PID/fd/N") << QStringList{"-t", "proc", "proc"} << QByteArray("%2/fd/%1");
+        QTest::newRow("procfs mounted, thread-self/fd/N")
+            << QStringList{"-t", "proc", "proc"} << QByteArray("thread-self/fd/%1");
+        QTest::newRow("/proc bound, self/fd/N") << QStringList{"--bind", "/proc"} << QByteArray("self/fd/%1");
+    }
+    void descriptorsThroughAnotherProcfs() {
+        QFETCH(QStringList, mount);
+        QFETCH(QByteArray, name);
+        MountedFolder mounted;
+        if (const QString why = mounted.mount(mount); !why.isEmpty())
+            QSKIP(qPrintable(why));
+        const QByteArray file = QFile::encodeName(m_dir.filePath(QStringLiteral("procfs-%1").arg(m_rows++)));
+        putFile(file.constData(), "earlier");
+        const int fd = ::open(file.constData(), O_WRONLY | O_CLOEXEC);
+        struct stat before {};
+        QCOMPARE(::fstat(fd, &before), 0);
+        const QByteArray path =
+            QFile::encodeName(mounted.path()) + '/' +
+            QByteArray(name).replace("%1", QByteArray::number(fd)).replace("%2", QByteArray::number(::getpid()));
+        const std::optional<int> named = processDescriptorOf(path);
+        const QString failure = failureOf([&] {
+            AtomicFileWriter writer(path);
+            writer.write("through");
+            writer.commit();
+        });
+        ::close(fd);
+        QCOMPARE(named.value_or(-1), fd);
+        QCOMPARE(failure, QStringLiteral("(no failure)"));
+        struct stat after {};
+        QCOMPARE(::stat(file.constData(), &after), 0);
+        QCOMPARE(after.st_ino, before.st_ino); // written into, not replaced
+        QCOMPARE(rawBytesAt(file), QByteArray("through"));
     }
 
     // Which descriptor of this process a name stands for, through links and `..`; the number whether or not it

@@ -4,7 +4,8 @@
 #   package_tests.sh contents DIR TABLE                the package's files are exactly those of TABLE
 #   package_tests.sh lint     DIR                      lintian, appstreamcli and desktop-file-validate are quiet
 #   package_tests.sh start    DIR VERSION              the unpacked program prints its version and starts offscreen
-#   package_tests.sh mime     DIR WRITER               the unpacked file type names encrypted files, renamed or not
+#   package_tests.sh mime     DIR WRITER               the unpacked file type names encrypted files, renamed or not;
+#                                                      the menu entry is offered for them and for text files
 #   package_tests.sh control  DIR VERSION              the version carries this release; the fonts are dependencies
 #   package_tests.sh again    DIR SOURCE               a second scripts/package.sh gives the same bytes
 # Nothing is installed system-wide: the package is unpacked into a temporary folder. Exits with 77 (a skip)
@@ -181,7 +182,7 @@ again)
     ;;
 
 mime)
-    need dpkg-deb update-mime-database xdg-mime mimetype
+    need dpkg-deb update-mime-database xdg-mime mimetype update-desktop-database
     writer=$1
     unpack
     XDG_DATA_DIRS=$root/usr/share update-mime-database "$root/usr/share/mime"
@@ -202,6 +203,13 @@ mime)
     expect "$tmp/secret.kr5" application/x-krelvo5-encrypted
     expect "$tmp/secret.txt" application/x-krelvo5-encrypted
     expect "$tmp/note.txt" text/plain
+    # Open With: a file manager offers the programs that the desktop database lists for a file's type.
+    update-desktop-database "$root/usr/share/applications"
+    for type in application/x-krelvo5-encrypted text/plain; do
+        grep -qx "$type=krelvo5.desktop;" "$root/usr/share/applications/mimeinfo.cache" ||
+            fail "the menu entry is not offered for $type"
+        echo "offered for $type"
+    done
     ;;
 
 *)

@@ -1,6 +1,7 @@
 #include "Form1.h"
 
 #include "AppIcon.h"
+#include "ButtonKeys.h"
 #include "CaptionFit.h"
 #include "ClearCommand.h"
 #include "CommandButton.h"
@@ -90,6 +91,25 @@ const std::array<ButtonDesign, CommandButtonCount> ButtonDesigns = {{
      {5640, 4440, 375, 495},
      "Reformats the text above so that when printing it won't print off the side of the page (on some printers).",
      runCommand<ReformatCommand>},
+}};
+
+// The keys that press a button from anywhere in the window. Where the desktop has a key of its own for the command
+// (Save, Print, Open, Help, Quit), the desktop's, which a desktop may let its users change; `key` where it has none.
+struct KeyDesign {
+    CommandButton button;
+    QKeySequence::StandardKey standardKey;
+    QKeyCombination key;
+};
+
+// "Clear the both text boxes" has none: it would throw away typed text without asking.
+const std::array<KeyDesign, 7> KeyDesigns = {{
+    {CommandButton::EncryptTypedText, QKeySequence::UnknownKey, Qt::CTRL | Qt::Key_E},
+    {CommandButton::EncryptTextFile, QKeySequence::UnknownKey, Qt::CTRL | Qt::SHIFT | Qt::Key_O},
+    {CommandButton::DecryptFile, QKeySequence::Open, Qt::CTRL | Qt::Key_O},
+    {CommandButton::SaveText, QKeySequence::Save, Qt::CTRL | Qt::Key_S},
+    {CommandButton::Print, QKeySequence::Print, Qt::CTRL | Qt::Key_P},
+    {CommandButton::ShowInstructions, QKeySequence::HelpContents, Qt::Key_F1},
+    {CommandButton::Exit, QKeySequence::Quit, Qt::CTRL | Qt::Key_Q},
 }};
 
 // The keyboard reaches the keyword box between these two buttons.
@@ -269,6 +289,9 @@ void Form1::connectCommands(MessageBoxService& messageBox, CommonDialog& commonD
         connect(command(design.button), &QPushButton::clicked, this,
                 [this, button = design.button, run = design.command] { runButton(button, run); });
     }
+    const auto idle = [this] { return !m_controls->runner->isRunning(); };
+    for (const KeyDesign& design : KeyDesigns)
+        ButtonKeys::attach(*command(design.button), ButtonKeys::standardOr(design.standardKey, design.key), idle);
 }
 
 void Form1::runButton(CommandButton button, Command action) {
@@ -336,7 +359,7 @@ const WaitingFile& Form1::waitingFile() const {
 
 Form2& Form1::form2() {
     if (!m_controls->form2) {
-        m_controls->form2 = std::make_unique<Form2>(*this);
+        m_controls->form2 = std::make_unique<Form2>(*this, [this] { return !m_controls->runner->isRunning(); });
     }
     return *m_controls->form2;
 }

@@ -1,6 +1,7 @@
 #include "Form2.h"
 
 #include "AppIcon.h"
+#include "ButtonKeys.h"
 #include "InstructionsText.h"
 #include "ReturnPressesButton.h"
 #include "TextBoxBridge.h"
@@ -10,7 +11,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-Form2::Form2(QWidget& mainWindow)
+Form2::Form2(QWidget& mainWindow, const std::function<bool()>& mayPress)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_mainWindow(mainWindow),
       m_text1(new QPlainTextEdit(this)), m_command1(new QPushButton(this)) {
     setObjectName(QStringLiteral("Form2"));
@@ -36,6 +37,11 @@ Form2::Form2(QWidget& mainWindow)
     m_command1->setAutoDefault(false);
     m_command1->setDefault(false);
     ReturnPressesButton::attach(*m_command1);
+    // Escape leaves the window as it leaves a dialog; F1, which opened it, closes it again.
+    ButtonKeys::attach(*m_command1,
+                       ButtonKeys::standardOr(QKeySequence::Cancel, Qt::Key_Escape) +
+                           ButtonKeys::standardOr(QKeySequence::HelpContents, Qt::Key_F1),
+                       mayPress);
     m_command1->setAccessibleName(m_command1->text());
     m_command1->setAccessibleDescription(
         QStringLiteral("Closes the instructions and shows the program's window again."));

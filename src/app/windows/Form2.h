@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QWidget>
+#include <functional>
 
 class QPlainTextEdit;
 class QPushButton;
@@ -10,8 +11,9 @@ class QPushButton;
 class Form2 : public QWidget {
     Q_OBJECT
 public:
-    // `mainWindow` is shown again by "Return to the program".
-    explicit Form2(QWidget& mainWindow);
+    // `mainWindow` is shown again by "Return to the program", also pressed by Escape and F1 while `mayPress`
+    // says yes (no command is running).
+    Form2(QWidget& mainWindow, const std::function<bool()>& mayPress);
     ~Form2() override;
 
     // The controls, for tests.
