@@ -74,6 +74,7 @@ void TextFileReader::readPass(const ByteSink& take, const TickOperation& lineTic
     if (m_block.isEmpty()) {
         m_block.resize(std::min(PassBlockSize, std::max(fileSize, MinBlockSize)));
         m_piece.reserve(2 * m_block.size() + 2);
+        noteHeld();
     }
     LineEndConverter converter;
     LineTicks ticks(converter, lineTick);
@@ -109,6 +110,7 @@ void TextFileReader::loadWhole(const ByteSink& take, const TickOperation& lineTi
     LineTicks ticks(converter, lineTick);
     qint64 consumed = 0;
     const auto handOver = [&](qint64 from) {
+        noteHeld();
         if (take && text.size() > from)
             take(QByteArrayView(text).sliced(from));
         ticks.update();
@@ -136,5 +138,6 @@ void TextFileReader::loadWhole(const ByteSink& take, const TickOperation& lineTi
     handOver(before);
     if (text.capacity() - text.size() >= 64)
         text.squeeze();
+    noteHeld();
     m_length = text.size();
 }

@@ -39,9 +39,14 @@ public:
     // Whether the whole text is held.
     bool holdsText() const { return m_holding; }
     // Bytes the reader holds: its buffers, and the text when it holds it (never for HoldWhatCannotBeReadAgain).
-    qint64 heldBytes() const { return m_block.capacity() + m_piece.capacity() + m_text.capacity(); }
+    // May be asked from any thread, while a pass runs on another.
+    qint64 heldBytes() const { return m_heldBytes.load(std::memory_order_relaxed); }
     // The whole text, when it is held; the reader holds it no more.
-    Text takeText() { return std::move(m_text); }
+    Text takeText() {
+        Text text = std::move(m_text);
+        noteHeld();
+        return text;
+    }
 
 private:
     // Raw bytes read at a time by a pass that does not hold the text: their text (twice as many bytes at most)
@@ -51,6 +56,7 @@ private:
     void loadWhole(const ByteSink& take, const TickOperation& lineTick);
     void readPass(const ByteSink& take, const TickOperation& lineTick);
     qint64 read(char* into, qint64 size);
+    void noteHeld() { m_heldBytes.store(m_block.capacity() + m_piece.capacity() + m_text.capacity()); }
 
     QFile m_file;
     std::optional<SourcePasses> m_passes; // from the opening on: the identity of what the first pass reads
@@ -59,4 +65,5 @@ private:
     Text m_block; // raw bytes of a pass
     Text m_piece; // their text
     Text m_text;  // the whole text, when it is held
+    std::atomic<qint64> m_heldBytes = 0;
 };

@@ -12,7 +12,8 @@
 // step (the encoding for the bar, then the file), every reading checked against the first, so a file changed in
 // between fails before anything is saved. The file stays open throughout. A file that cannot be read again (a
 // pipe, a device) is copied into an unnamed temporary file when it is opened, and read from there. A stop
-// (CommandStop) ends the opening and the first reading with Failure.
+// (CommandStop) ends the opening and the first reading with Failure. The window's thread never reads the file
+// itself: its passes read on a worker (PassAhead).
 class TextFileEncryption {
 public:
     // Opens the file, copying what cannot be read again: not on the window's thread (PaintedWait). Throws Failure
@@ -27,7 +28,8 @@ public:
     // The text read again, for as long as this object lives.
     TextPasses passes();
 
-    // Bytes held: the start shown and the reader's buffers.
+    // Bytes held: the start shown and the reader's buffers (the pieces on their way from the worker, two at most,
+    // are not counted).
     qint64 heldBytes() const { return m_shown.capacity() + m_reader.heldBytes(); }
 
 private:

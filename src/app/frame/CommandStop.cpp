@@ -1,10 +1,6 @@
 #include "CommandStop.h"
 
 #include "Failure.h"
-#include "PaintedWait.h"
-
-#include <QCoreApplication>
-#include <QElapsedTimer>
 
 namespace {
 
@@ -39,13 +35,4 @@ TickOperation CommandStop::checkedTicks(TickOperation tick) {
             tick(count);
         check();
     };
-}
-
-void CommandStop::poll() {
-    static QElapsedTimer sincePainted;
-    if (!sincePainted.isValid() || sincePainted.elapsed() >= PaintedWait::PaintInterval.count()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        sincePainted.start();
-    }
-    check();
 }

@@ -20,7 +20,4 @@ public:
 
     // `tick`, then check(): for loops on the window's thread, whose ticks let the window take input.
     static TickOperation checkedTicks(TickOperation tick);
-    // For loops on the window's thread that do not tick: lets the window take input (the stop) once a paint
-    // interval, then check().
-    static void poll();
 };
