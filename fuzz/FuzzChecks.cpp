@@ -280,15 +280,21 @@ void checkNumbersOnly(const Text& list, const Text& keyword, PieceLengths& piece
 
 // The window's passes over an encrypted file: measured (from its layout where it can be), decoded for the bar,
 // then decoded again for the file, in pieces of `pieceSize`. Both give what the whole list gives, and the bar ends
-// where stretching over the true list and decoding it leave it, however wrong the length from the layout was.
+// where stretching over the true list and decoding it leave it, however wrong the length from the layout was; a
+// failure ends a pass where it is found.
 void checkStreamPasses(const QString& input, const Text& list, const std::optional<Text>& expected, qint64 pieceSize) {
     EncryptedFileSource source(input);
     require(source.measure(), "the stream finds no signature where the reader found one");
     require(source.listSize() == list.size() || (!source.listSizeExact() && source.listSize() > list.size()),
             "the stream measured the list wrong");
     require(source.listHoldsQuote() == list.contains('"'), "the stream is wrong about a quote in the list");
-    qint64 stretchTicks = 0;
-    StretchKeyword(fixedKeyword(), list.size(), [&](qint64 count) { stretchTicks += count; });
+    const auto stretchTicksOver = [](qint64 length) {
+        qint64 ticks = 0;
+        StretchKeyword(fixedKeyword(), length, [&](qint64 count) { ticks += count; });
+        return ticks;
+    };
+    const qint64 measured = source.listSize();
+    const bool measuredExactly = source.listSizeExact();
     EncryptedFileDecryptor decryptor(fixedKeyword());
     for (int pass = 1; pass <= 2; ++pass) {
         source.startPass();
@@ -309,8 +315,16 @@ void checkStreamPasses(const QString& input, const Text& list, const std::option
         require(failed == !expected, "the stream decodes otherwise than the whole list");
         require(failed || text == *expected, "the stream's text differs from the whole list's");
         const qint64 decoded = failed ? decryptor.decoder().failedAt() + 1 : list.size();
-        require(ticks.total == (pass == 1 ? stretchTicks : 0) + decoded, "the stream ticked otherwise");
-        require(source.listSize() == list.size() && source.listSizeExact(), "the stream missed the list's length");
+        // A failure ends the pass at once: the bar stands where stretching over the length as measured and
+        // decoding up to the failure left it, and the length is what was measured.
+        const qint64 stretchedOver = failed ? measured : list.size();
+        require(ticks.total == (pass == 1 ? stretchTicksOver(stretchedOver) : 0) + decoded,
+                "the stream ticked otherwise");
+        if (failed)
+            require(source.listSize() == measured && source.listSizeExact() == measuredExactly,
+                    "the stream read on after a failure");
+        else
+            require(source.listSize() == list.size() && source.listSizeExact(), "the stream missed the list's length");
     }
 }
 

@@ -99,22 +99,10 @@ void EncryptedFileDecryptor::tickAgain(const Progress& progress, qint64 listSize
 EncryptedListEnd EncryptedFileDecryptor::stretchAndDecode(EncryptedFileSource& source, const TextSink& sink,
                                                           const Progress& progress, const PieceSource& pieces) {
     const qint64 measured = source.listSize();
-    const bool exact = source.listSizeExact();
     StretchKeyword(m_keyword, measured, progress.tick);
-    try {
-        const EncryptedListEnd end = decode(source, sink, progress.tick, pieces);
-        if (end.listSize != measured)
-            tickAgain(progress, end.listSize, end.listSize);
-        return end;
-    } catch (const Failure&) {
-        // Only a number that cannot be decoded leaves the rest of the list to be read; a file that cannot be read
-        // leaves the bar where it stands.
-        if (exact || m_decoder->problem() == CipherDecoder::Problem::None)
-            throw;
-        while (!(pieces ? pieces() : source.nextPiece()).isEmpty()) {
-        }
-        if (source.listSize() != measured)
-            tickAgain(progress, source.listSize(), m_decoder->failedAt() + 1);
-        throw;
-    }
+    // A failure ends the pass where it is found: the rest of the list is not read.
+    const EncryptedListEnd end = decode(source, sink, progress.tick, pieces);
+    if (end.listSize != measured)
+        tickAgain(progress, end.listSize, end.listSize);
+    return end;
 }

@@ -44,8 +44,9 @@ public:
     // The pass that the bar shows: stretches the keyword over the list's length as `source` has it (one tick per
     // pass of stretching), then decodes as decode() does. When the length came from the file's layout and the list
     // turns out shorter (a quote inside it, in a hand-made file), the bar is restarted and ticked again over the
-    // true length, so that it ends where stretching over the true list and decoding it would leave it; after a
-    // failure the rest of the list is read first to learn its length.
+    // true length, so that it ends where stretching over the true list and decoding it would leave it. A failure
+    // ends the pass at once, the rest of the list unread: the bar then stands where the ticks over the length as
+    // measured left it.
     EncryptedListEnd stretchAndDecode(EncryptedFileSource& source, const TextSink& sink, const Progress& progress,
                                       const PieceSource& pieces = {});
 

@@ -2,16 +2,15 @@
 
 #include "EncryptedFile.h"
 #include "Failure.h"
-#include "FileOpening.h"
+#include "SourceSpool.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace {
 
-std::unique_ptr<QFile> openedFile(const QString& path) {
+std::unique_ptr<QFile> openedFile(const QString& path, const std::atomic<bool>* stop) {
     auto file = std::make_unique<QFile>();
-    openForReading(*file, path);
+    SourceSpool::open(*file, path, stop);
     return file;
 }
 
@@ -19,12 +18,9 @@ std::unique_ptr<QFile> openedFile(const QString& path) {
 
 EncryptedFileSource::EncryptedFileSource(QIODevice& device) : m_device(device) {}
 
-EncryptedFileSource::EncryptedFileSource(const QString& path) : m_file(openedFile(path)), m_device(*m_file) {
+EncryptedFileSource::EncryptedFileSource(const QString& path, const std::atomic<bool>* stop)
+    : m_file(openedFile(path, stop)), m_device(*m_file), m_stop(stop) {
     m_passes.emplace(*m_file);
-    if (!m_passes->readableAgain()) {
-        m_passes.reset();
-        m_mustHold = true;
-    }
 }
 
 EncryptedFileSource::~EncryptedFileSource() = default;
@@ -56,37 +52,15 @@ bool EncryptedFileSource::measure() {
     }
     if (!readSignature())
         return false;
-    if (m_mustHold) {
-        holdList();
-        return true;
-    }
     while (!nextPiece().isEmpty()) {
+        if (m_stop && m_stop->load(std::memory_order_relaxed))
+            throw Failure("stopped");
     }
     return true;
 }
 
-// The whole list of a file that cannot be read again, read straight into the buffer it is held in.
-void EncryptedFileSource::holdList() {
-    constexpr qint64 MinRoom = 64 * 1024;
-    m_state = State::Reading;
-    qint64 length = 0;
-    for (;;) {
-        if (length == m_held.size())
-            m_held.resize(std::max(MinRoom, m_held.size() + m_held.size() / 2));
-        const qint64 got = m_reader->readList(m_held.data() + length, m_held.size() - length);
-        if (got == 0)
-            break;
-        length += got;
-        m_heldBytes.store(m_reader->heldBytes() + m_held.capacity(), std::memory_order_relaxed);
-    }
-    m_held.truncate(length);
-    m_passBytes = length;
-    endOfList();
-    m_fromHeld = true;
-}
-
 bool EncryptedFileSource::listIsQuoted() const {
-    return m_fromHeld || !m_reader ? m_end.quoted : m_reader->listIsQuoted();
+    return !m_reader ? m_end.quoted : m_reader->listIsQuoted();
 }
 
 void EncryptedFileSource::startPass() {
@@ -96,11 +70,6 @@ void EncryptedFileSource::startPass() {
 void EncryptedFileSource::beginPass() {
     m_passWanted = false;
     m_passBytes = 0;
-    if (m_fromHeld) {
-        m_heldAt = 0;
-        m_state = State::Reading;
-        return;
-    }
     if (m_passes)
         m_passes->startPass();
     if (m_state != State::AtList) {
@@ -129,16 +98,12 @@ bool EncryptedFileSource::beginRead() {
 void EncryptedFileSource::endRead(QByteArrayView piece) {
     if (m_passes)
         m_passes->add(piece);
-    qint64 held = m_reader->heldBytes() + m_held.capacity();
+    qint64 held = m_reader->heldBytes();
     for (const Text& buffer : m_buffers)
         held += buffer.capacity();
     m_heldBytes.store(held, std::memory_order_relaxed);
     m_passBytes += piece.size();
-    if (!piece.isEmpty())
-        return;
-    if (m_fromHeld)
-        m_state = State::Ended; // the frame is what the one reading found
-    else
+    if (piece.isEmpty())
         endOfList();
 }
 
@@ -157,7 +122,7 @@ void EncryptedFileSource::endOfList() {
 }
 
 const EncryptedListEnd& EncryptedFileSource::countBytesAfterListLine() {
-    Q_ASSERT(m_state == State::Ended && !m_fromHeld && m_reader);
+    Q_ASSERT(m_state == State::Ended && m_reader);
     if (m_end.bytesAfterListLine < 0)
         m_end.bytesAfterListLine = m_reader->bytesAfterListLine();
     return m_end;
@@ -180,9 +145,7 @@ Text EncryptedFileSource::nextPiece(qint64 maxSize) {
         return Text();
     // A small file gets a small room: what is left of it, and what the reader may hold of its own.
     qint64 room = maxSize;
-    if (m_fromHeld)
-        room = std::min(maxSize, m_held.size() - m_heldAt + 1);
-    else if (!m_device.isSequential())
+    if (!m_device.isSequential())
         room = std::min(maxSize, std::max<qint64>(0, m_device.bytesAvailable()) + 64 * 1024);
     Text spare;
     Text& piece = freeBuffer(room, spare);
@@ -196,14 +159,7 @@ qint64 EncryptedFileSource::nextPiece(char* into, qint64 maxSize) {
 }
 
 qint64 EncryptedFileSource::readPiece(char* into, qint64 maxSize) {
-    qint64 got = 0;
-    if (m_fromHeld) {
-        got = std::min(maxSize, m_held.size() - m_heldAt);
-        std::memcpy(into, m_held.constData() + m_heldAt, size_t(got));
-        m_heldAt += got;
-    } else {
-        got = m_reader->readList(into, maxSize);
-    }
+    const qint64 got = m_reader->readList(into, maxSize);
     endRead(QByteArrayView(into, got));
     return got;
 }

@@ -21,7 +21,8 @@
 // opened, whatever happens to its name meanwhile. Its identity is taken when it is opened and checked before
 // every piece; each pass's bytes are checked against the first pass's at its end (SourcePasses): a file changed
 // between two readings throws Failure "NAME: changed while it was read" instead of giving another list. A file
-// that cannot be read again (a named pipe, a device) is read once and its list held instead.
+// that cannot be read again (a named pipe, a device) is copied into an unnamed temporary file when it is opened
+// (SourceSpool), and every pass reads the copy.
 // Given a device, the list is read once, from where the device stands: kr5's standard input.
 //
 // Pieces may be read on another thread than the one that made the object (a read-ahead), as long as only one
@@ -34,8 +35,9 @@ public:
 
     // Reads `device` (open for reading) once, from where it stands.
     explicit EncryptedFileSource(QIODevice& device);
-    // Opens the file at `path` for reading (openForReading) and takes its identity. Throws Failure.
-    explicit EncryptedFileSource(const QString& path);
+    // Opens the file at `path` for reading (SourceSpool) and takes its identity. A set `stop` ends the opening and
+    // a measure() that reads the list through. Throws Failure.
+    explicit EncryptedFileSource(const QString& path, const std::atomic<bool>* stop = nullptr);
     ~EncryptedFileSource();
 
     EncryptedFileSource(const EncryptedFileSource&) = delete;
@@ -46,9 +48,8 @@ public:
     // For a file opened by name: reads the signature, then finds out what must be known before decoding: the
     // list's length, whether it holds a quote, and that it is there and complete. For a file laid out exactly
     // as the tool writes it the length follows from its size (listLengthFromLayout) without reading the list;
-    // any other file is read through once, which counts as its first pass (a file that cannot be read again
-    // has its list held from here on). False, with nothing more read, when the signature is missing. Throws as
-    // the reader does: PastTheEnd, CutShort, Failure.
+    // any other file is read through once, which counts as its first pass. False, with nothing more read, when
+    // the signature is missing. Throws as the reader does: PastTheEnd, CutShort, Failure.
     bool measure();
 
     // The list's length: after measure(), at least the true one, and exact once a pass has ended.
@@ -76,13 +77,13 @@ public:
     // What the last pass that ended (or a measure() that read the list) found of the list's frame; the numbers
     // are the decoder's to fill in.
     const EncryptedListEnd& listEnd() const { return m_end; }
-    // After a pass over a quoted list has ended, read straight from the data (not a held list): reads the data
+    // After a pass over a quoted list has ended: reads the data
     // after the list's line to its end and counts it into listEnd().bytesAfterListLine. Left to the caller, so
     // that a file refused for its list is not read on for nothing. Throws Failure when the data cannot be read.
     const EncryptedListEnd& countBytesAfterListLine();
 
-    // Bytes this object holds of its own: the reader's buffers, the pieces' buffers and a held list. May be asked
-    // from any thread.
+    // Bytes this object holds of its own: the reader's buffers and the pieces' buffers. May be asked from any
+    // thread.
     qint64 heldBytes() const { return m_heldBytes.load(std::memory_order_relaxed); }
 
 private:
@@ -93,23 +94,19 @@ private:
     void endRead(QByteArrayView piece);
     void beginPass();
     void endOfList();
-    void holdList();
     Text& freeBuffer(qint64 size, Text& spare);
     [[noreturn]] void failRead() const;
 
     std::unique_ptr<QFile> m_file; // when opened by name
     QIODevice& m_device;
-    std::optional<SourcePasses> m_passes; // a file opened by name that can be read again
-    bool m_mustHold = false;              // a file opened by name that cannot: measure() holds its list
-    bool m_fromHeld = false;              // passes hand out m_held instead of reading the file
+    const std::atomic<bool>* m_stop = nullptr;
+    std::optional<SourcePasses> m_passes; // a file opened by name
     std::optional<EncryptedFileReader> m_reader;
     State m_state = State::BeforeSignature;
     bool m_passWanted = false;
     // Rooms for the pieces handed out, a few of them: as many as a read-ahead holds at once.
     static constexpr std::size_t MaxBuffers = 8;
     std::vector<Text> m_buffers;
-    Text m_held;
-    qint64 m_heldAt = 0;
     qint64 m_passBytes = 0;
     qint64 m_listSize = 0;
     bool m_listSizeExact = false;

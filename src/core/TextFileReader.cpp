@@ -1,9 +1,9 @@
 #include "TextFileReader.h"
 
 #include "Failure.h"
-#include "FileOpening.h"
 #include "LargeBuffer.h"
 #include "LineEndConverter.h"
+#include "SourceSpool.h"
 
 #include <algorithm>
 
@@ -38,12 +38,10 @@ private:
 
 } // namespace
 
-TextFileReader::TextFileReader(const QString& path, Holding holding) {
-    openForReading(m_file, path, QIODevice::Unbuffered);
+TextFileReader::TextFileReader(const QString& path, Holding holding, const std::atomic<bool>* stop) {
+    SourceSpool::open(m_file, path, stop, QIODevice::Unbuffered);
     m_passes.emplace(m_file);
-    // A regular file whose size is 0 but which yields bytes is made up as it is read (the kernel's files under
-    // /proc): a second reading need not find the same bytes, so it is read once, as a pipe is.
-    m_holding = holding == HoldWholeText || !m_passes->readableAgain() || m_file.size() == 0;
+    m_holding = holding == HoldWholeText;
 }
 
 qint64 TextFileReader::read(char* into, qint64 size) {
@@ -76,6 +74,7 @@ void TextFileReader::readPass(const ByteSink& take, const TickOperation& lineTic
     if (m_block.isEmpty()) {
         m_block.resize(std::min(PassBlockSize, std::max(fileSize, MinBlockSize)));
         m_piece.reserve(2 * m_block.size() + 2);
+        noteHeld();
     }
     LineEndConverter converter;
     LineTicks ticks(converter, lineTick);
@@ -111,6 +110,7 @@ void TextFileReader::loadWhole(const ByteSink& take, const TickOperation& lineTi
     LineTicks ticks(converter, lineTick);
     qint64 consumed = 0;
     const auto handOver = [&](qint64 from) {
+        noteHeld();
         if (take && text.size() > from)
             take(QByteArrayView(text).sliced(from));
         ticks.update();
@@ -138,5 +138,6 @@ void TextFileReader::loadWhole(const ByteSink& take, const TickOperation& lineTi
     handOver(before);
     if (text.capacity() - text.size() >= 64)
         text.squeeze();
+    noteHeld();
     m_length = text.size();
 }

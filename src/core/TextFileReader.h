@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QString>
+#include <atomic>
 #include <optional>
 
 // A plain text file loaded by LoadTextFile's rules (every line, the last one too, ended by CR LF), as often as a
@@ -14,14 +15,17 @@
 // a time and hands the text to a sink. The file stays open from the first pass to the last, and every later pass
 // must find the bytes the first one read (SourcePasses): a pass over a file changed meanwhile throws, at its end at
 // the latest, so a caller that commits its result only after the pass never commits the text of a changed file. A
-// file that cannot be read again (a pipe, a device, a file the kernel makes up as it is read) is held whole from the
-// first pass on, as is any file when the caller wants the whole text (LoadTextFile).
+// file that cannot be read again (a pipe, a device, a file the kernel makes up as it is read) is copied into an
+// unnamed temporary file when it is opened (SourceSpool), and the passes read the copy. The whole text is held only
+// when the caller wants it (LoadTextFile).
 class TextFileReader {
 public:
     enum Holding { HoldWhatCannotBeReadAgain, HoldWholeText };
 
-    // Opens the file. Throws Failure when it cannot be opened.
-    explicit TextFileReader(const QString& path, Holding holding = HoldWhatCannotBeReadAgain);
+    // Opens the file, copying what cannot be read again; a set `stop` ends the opening. Throws Failure when it
+    // cannot be opened or copied.
+    explicit TextFileReader(const QString& path, Holding holding = HoldWhatCannotBeReadAgain,
+                            const std::atomic<bool>* stop = nullptr);
 
     // The first pass: hands the text to `take` (if any) in pieces, in order, and ticks once per line. Throws
     // Failure for an empty or unreadable file.
@@ -34,10 +38,15 @@ public:
     qint64 length() const { return m_length; }
     // Whether the whole text is held.
     bool holdsText() const { return m_holding; }
-    // Bytes the reader holds: its buffers, and the text when it holds it.
-    qint64 heldBytes() const { return m_block.capacity() + m_piece.capacity() + m_text.capacity(); }
+    // Bytes the reader holds: its buffers, and the text when it holds it (never for HoldWhatCannotBeReadAgain).
+    // May be asked from any thread, while a pass runs on another.
+    qint64 heldBytes() const { return m_heldBytes.load(std::memory_order_relaxed); }
     // The whole text, when it is held; the reader holds it no more.
-    Text takeText() { return std::move(m_text); }
+    Text takeText() {
+        Text text = std::move(m_text);
+        noteHeld();
+        return text;
+    }
 
 private:
     // Raw bytes read at a time by a pass that does not hold the text: their text (twice as many bytes at most)
@@ -47,6 +56,7 @@ private:
     void loadWhole(const ByteSink& take, const TickOperation& lineTick);
     void readPass(const ByteSink& take, const TickOperation& lineTick);
     qint64 read(char* into, qint64 size);
+    void noteHeld() { m_heldBytes.store(m_block.capacity() + m_piece.capacity() + m_text.capacity()); }
 
     QFile m_file;
     std::optional<SourcePasses> m_passes; // from the opening on: the identity of what the first pass reads
@@ -55,4 +65,5 @@ private:
     Text m_block; // raw bytes of a pass
     Text m_piece; // their text
     Text m_text;  // the whole text, when it is held
+    std::atomic<qint64> m_heldBytes = 0;
 };

@@ -81,7 +81,7 @@ private slots:
     void clickWorksWhenNoCommandRuns();
     void inputDuringACommandIsDropped();
     void reentrantClickIsIgnored();
-    void closeDuringACommandIsRefused();
+    void closeDuringACommandEndsTheProgramAfterIt();
     void dialogsOfTheCommandStillTakeInput();
     void unexpectedErrorLeavesTheWindowUsable();
     void exceptionsOtherThanFailure_data();
@@ -459,15 +459,22 @@ void TestCommandFrame::reentrantClickIsIgnored() {
     QVERIFY(form().commandRunner().run([] {}));
 }
 
-void TestCommandFrame::closeDuringACommandIsRefused() {
+// The window stays while the command runs (its clean-up needs it), then closes and the program ends.
+void TestCommandFrame::closeDuringACommandEndsTheProgramAfterIt() {
     form().show();
     QVERIFY(QTest::qWaitForWindowExposed(&form()));
     m_fixture->dialogs.queueCancel();
     bool closed = true;
-    m_fixture->dialogs.onShow([&](const DialogRequest&) { closed = form().close(); });
+    bool visibleWhileRunning = false;
+    m_fixture->dialogs.onShow([&](const DialogRequest&) {
+        closed = form().close();
+        visibleWhileRunning = form().isVisible();
+    });
     form().command(CommandButton::SaveText)->click();
     QVERIFY(!closed);
-    QVERIFY(form().isVisible());
+    QVERIFY(visibleWhileRunning);
+    QVERIFY(!form().isVisible());
+    QVERIFY(!form().commandRunner().isRunning());
 }
 
 void TestCommandFrame::dialogsOfTheCommandStillTakeInput() {

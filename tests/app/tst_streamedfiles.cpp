@@ -8,6 +8,8 @@
 #include "EncryptedFile.h"
 #include "Failure.h"
 #include "OneShot.h"
+#include "PipeFeeder.h"
+#include "TextFile.h"
 #include "TextFileEncryption.h"
 #include "WindowFixture.h"
 
@@ -30,14 +32,22 @@ const QByteArray xsThenNulWithA =
     QByteArray("517,").repeated(ManyNumbers / 2) + "397," + QByteArray("517,").repeated(ManyNumbers / 2);
 
 // The bar, in tenths, after the question's reset, stretching over `list` and decoding it with the whole-list
-// engine; the decoded text, or nothing when decoding fails.
-std::optional<Text> decodeAsAWhole(const QByteArray& list, const QString& keyword, int& bar) {
+// engine; the decoded text, or nothing when decoding fails. A failure ends the reading where it is found, so the
+// bar then shows the stretching over the length the file's layout gave (`measured`), which a quote inside a
+// hand-made list makes longer than the list.
+std::optional<Text> decodeAsAWhole(const QByteArray& list, const QString& keyword, int& bar, qint64 measured) {
     ActivityCounter counter(nullptr, 0);
     std::optional<Text> text;
     const StretchedKeyword stretched = StretchKeyword(keyword.toLatin1(), list.size(), counter.tenthTicks());
     try {
         text = DecodeText(list, stretched, counter.tenthTicks());
     } catch (const Failure&) {
+        counter.reset();
+        StretchKeyword(keyword.toLatin1(), measured, counter.tenthTicks());
+        try {
+            DecodeText(list, stretched, counter.tenthTicks());
+        } catch (const Failure&) {
+        }
     }
     bar = qRound(counter.value() * 10);
     return text;
@@ -53,38 +63,6 @@ QByteArray linesOfAbout(qsizetype size) {
     }
     return text;
 }
-
-// Writes `content` into a named pipe on a thread of its own, as another program would. finish() waits for it;
-// a command that never read the pipe to its end has the rest drained instead of leaving the writer blocked.
-class PipeFeeder {
-public:
-    PipeFeeder(const QString& pipe, const QByteArray& content)
-        : m_pipe(pipe), m_writer([this, content] {
-              QFile file(m_pipe);
-              if (file.open(QIODevice::WriteOnly))
-                  file.write(content);
-              m_written = true; // before the pipe closes, so that a reader that saw its end sees this too
-          }) {}
-    ~PipeFeeder() { finish(); }
-    PipeFeeder(const PipeFeeder&) = delete;
-    PipeFeeder& operator=(const PipeFeeder&) = delete;
-
-    void finish() {
-        if (!m_writer.joinable())
-            return;
-        if (!m_written) {
-            QFile drain(m_pipe);
-            if (drain.open(QIODevice::ReadOnly))
-                drain.readAll();
-        }
-        m_writer.join();
-    }
-
-private:
-    QString m_pipe;
-    std::atomic<bool> m_written = false;
-    std::thread m_writer;
-};
 
 } // namespace
 
@@ -220,17 +198,19 @@ void TestStreamedFiles::decryptAsAWhole_data() {
     QTest::addColumn<QByteArray>("fileContent");
     QTest::addColumn<QString>("keyword");
     QTest::addColumn<QByteArray>("list"); // what the reader takes for the list
+    QTest::addColumn<qint64>("measured"); // the list's length as the file's layout gives it
 
     const QByteArray signature = '"' + QByteArray(SignatureLine) + '"';
-    QTest::newRow("as the tool writes it") << encryptedFile(xsWithA) << "a" << xsWithA;
+    QTest::newRow("as the tool writes it") << encryptedFile(xsWithA) << "a" << xsWithA << xsWithA.size();
     QTest::newRow("blanks and LF line ends: read through first")
-        << (signature + "\n \t\"" + xsWithA + "\"\n") << "a" << xsWithA;
+        << (signature + "\n \t\"" + xsWithA + "\"\n") << "a" << xsWithA << xsWithA.size();
     // Only a hand-made file has these; the list ends at the quote.
     QTest::newRow("a quote inside a list laid out as the tool writes it")
-        << encryptedFile(xsWithA + '"' + xsWithA.first(4000)) << "a" << xsWithA;
-    QTest::newRow("a wrong keyword fails in a later piece") << encryptedFile(xsThenNulWithA) << "b" << xsThenNulWithA;
+        << encryptedFile(xsWithA + '"' + xsWithA.first(4000)) << "a" << xsWithA << xsWithA.size() + 4001;
+    QTest::newRow("a wrong keyword fails in a later piece")
+        << encryptedFile(xsThenNulWithA) << "b" << xsThenNulWithA << xsThenNulWithA.size();
     QTest::newRow("a wrong keyword fails before a quote inside the list")
-        << encryptedFile(xsThenNulWithA + "\"517,") << "b" << xsThenNulWithA;
+        << encryptedFile(xsThenNulWithA + "\"517,") << "b" << xsThenNulWithA << xsThenNulWithA.size() + 5;
 }
 
 // What the whole-list engine makes of the list is shown and saved, and the bar stands where the engine's ticks
@@ -239,9 +219,10 @@ void TestStreamedFiles::decryptAsAWhole() {
     QFETCH(QByteArray, fileContent);
     QFETCH(QString, keyword);
     QFETCH(QByteArray, list);
+    QFETCH(qint64, measured);
 
     int bar = -1;
-    const std::optional<Text> decoded = decodeAsAWhole(list, keyword, bar);
+    const std::optional<Text> decoded = decodeAsAWhole(list, keyword, bar, measured);
     WindowFixture rig;
     rig.prepareFileRun("in.kr5", fileContent, keyword, {"ok"}, {"in.kr5", "out.txt"});
 

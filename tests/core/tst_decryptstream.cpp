@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -117,7 +118,8 @@ private slots:
     void deviceIsReadOnce();
     void whatFollowsTheList_data();
     void whatFollowsTheList();
-    void sourceThatCannotBeReadAgainIsHeld();
+    void initTestCase();
+    void sourceThatCannotBeReadAgainIsCopied();
     void changedBetweenPasses_data();
     void changedBetweenPasses();
 
@@ -165,6 +167,14 @@ void TestDecryptStream::passes_data() {
           .measuredExactly = false,
           .listSize = 400,
           .decodeTicks = 400}},
+        {"wrong keyword at the first number of a long list",
+         {.file = encryptedFile("397," + QByteArray("517,").repeated(99)),
+          .keyword = "b",
+          .outcome = Outcome::DecodingFails,
+          .measured = 400,
+          .measuredExactly = false,
+          .listSize = 400,
+          .decodeTicks = 4}},
         {"wrong keyword before a quote inside a list laid out as the tool writes it",
          {.file = encryptedFile(xsThenNulWithA + "\"517,"),
           .keyword = "b",
@@ -221,15 +231,18 @@ void TestDecryptStream::passes() {
     QCOMPARE(source.listSizeExact(), run.measuredExactly);
     QCOMPARE(source.listHoldsQuote(), run.end.holdsQuote);
 
+    qint64 handedOut = 0;
     const auto pieces = [&] {
         const Text piece = source.nextPiece(pieceSize);
         if (piece.size() > pieceSize)
             throw Failure("a piece larger than asked for");
+        handedOut += piece.size();
         return piece;
     };
     EncryptedFileDecryptor decryptor(run.keyword);
     for (int pass = 1; pass <= 2; ++pass) {
         source.startPass();
+        handedOut = 0;
         Bar bar;
         Text text;
         EncryptedListEnd end;
@@ -242,6 +255,16 @@ void TestDecryptStream::passes() {
             QCOMPARE(decryptor.decoder().failedAt() + 1, run.decodeTicks);
         }
         QCOMPARE(outcome, run.outcome);
+        if (outcome == Outcome::DecodingFails) {
+            // A failure ends the pass at once: nothing read past the piece of the failing number, the length as
+            // measured, and the bar where stretching over that length and decoding up to the failure left it.
+            QVERIFY2(handedOut < run.decodeTicks + pieceSize, qPrintable(QString::number(handedOut)));
+            QCOMPARE(source.listSize(), run.measured);
+            QCOMPARE(source.listSizeExact(), run.measuredExactly);
+            QCOMPARE(bar.ticks, (pass == 1 ? stretchTicks(run.keyword, run.measured) : 0) + run.decodeTicks);
+            QCOMPARE(bar.restarts, 0);
+            continue;
+        }
         QCOMPARE(source.listSize(), run.listSize);
         QVERIFY(source.listSizeExact());
         // What stretching over the true list and decoding it tick, from a bar restarted only when the length
@@ -316,19 +339,33 @@ void TestDecryptStream::whatFollowsTheList() {
     QVERIFY(buffer.atEnd());
 }
 
-// A pipe chosen by name is read once, at measure(), and every pass decodes the list held from there.
-void TestDecryptStream::sourceThatCannotBeReadAgainIsHeld() {
-    const QByteArray bytes = encryptedFile(hiWithK.repeated(100));
+void TestDecryptStream::initTestCase() {
+    QVERIFY(m_dir.isValid());
+    // Copies of what cannot be read again go to the cache folder: one of this test's own.
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(m_dir.filePath(QStringLiteral("cache"))));
+}
+
+// A pipe chosen by name is read once, into an unnamed copy, when it is opened; every pass decodes the list from
+// the copy, holding a few buffers, and the copy leaves nothing in the cache folder.
+void TestDecryptStream::sourceThatCannotBeReadAgainIsCopied() {
+    const QByteArray bytes = encryptedFile(hiWithK.repeated(100000));
     int ends[2];
     QCOMPARE(::pipe(ends), 0);
-    QCOMPARE(::write(ends[1], bytes.constData(), size_t(bytes.size())), bytes.size());
-    ::close(ends[1]);
+    std::thread writer([&] {
+        for (qint64 at = 0; at < bytes.size();) {
+            const ssize_t written = ::write(ends[1], bytes.constData() + at, size_t(bytes.size() - at));
+            if (written <= 0)
+                break;
+            at += written;
+        }
+        ::close(ends[1]);
+    });
     EncryptedFileSource source(QStringLiteral("/dev/fd/%1").arg(ends[0]));
+    writer.join();
     ::close(ends[0]); // the source has its own descriptor
     QVERIFY(source.measure());
-    QVERIFY(source.listSizeExact());
-    QCOMPARE(source.listSize(), 1600);
-    QVERIFY(source.heldBytes() >= 1600);
+    QCOMPARE(source.listSize(), 1600000);
+    QVERIFY(QDir(m_dir.filePath(QStringLiteral("cache"))).isEmpty(QDir::Files | QDir::Hidden | QDir::System));
     EncryptedFileDecryptor decryptor("k");
     for (int pass = 1; pass <= 2; ++pass) {
         source.startPass();
@@ -336,9 +373,10 @@ void TestDecryptStream::sourceThatCannotBeReadAgainIsHeld() {
         Bar bar;
         decryptor.stretchAndDecode(
             source, [&](QByteArrayView piece) { text.append(piece); }, bar.progress(),
-            [&] { return source.nextPiece(7); });
-        QVERIFY(text == QByteArray("Hi\r\n").repeated(100));
+            [&] { return source.nextPiece(4093); });
+        QVERIFY(text == QByteArray("Hi\r\n").repeated(100000));
         QCOMPARE(bar.restarts, 0);
+        QVERIFY2(source.heldBytes() < 1600000, qPrintable(QString::number(source.heldBytes())));
     }
 }
 

@@ -42,7 +42,18 @@ private:
     FixtureFolder m_dir{QStringLiteral(".txt")};
 
 private slots:
-    void initTestCase() { QVERIFY(m_dir.isValid()); }
+    void initTestCase() {
+        QVERIFY(m_dir.isValid());
+        // Copies of what cannot be read again go to the cache folder: one of this test's own.
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(m_dir.filePath(QStringLiteral("cache"))));
+    }
+
+    // Nothing left in the cache folder: the copies have no name.
+    void cleanup() {
+        const QStringList left = QDir(m_dir.filePath(QStringLiteral("cache")))
+                                     .entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort);
+        QVERIFY2(left.isEmpty(), qPrintable(left.join(' ')));
+    }
 
     void everyPassGivesTheLoadedText_data() {
         QTest::addColumn<QByteArray>("bytes");
@@ -121,7 +132,8 @@ private slots:
     // A later pass is checked at its end too: a file appended to while the last pass reads it (the window's encrypt
     // commits right after that pass) fails that pass, not a later one.
     void fileAppendedToDuringAPassFails() {
-        const QByteArray bytes = QByteArray("line\r\n").repeated(1000);
+        const QByteArray bytes = QByteArray("line
+").repeated(1000);
         const QString path = m_dir.fixture(bytes);
         TextFileReader reader(path);
         reader.load({}, {});
@@ -132,32 +144,34 @@ private slots:
             appended = true;
             QFile file(path);
             QVERIFY(file.open(QIODevice::Append));
-            QCOMPARE(file.write("more\r\n"), 6);
+            QCOMPARE(file.write("more
+"), 6);
         };
         QVERIFY_THROWS_EXCEPTION(Failure, reader.readAgain(appendOnce));
         QVERIFY(appended);
     }
 
-    // A file of size 0 that yields bytes is made up as it is read: it is read once and held, as a pipe is.
-    void kernelFileIsHeld() {
+    // A file of size 0 that yields bytes is made up as it is read: it is read once into a copy, as a pipe is.
+    void kernelFileIsCopied() {
         const QString path = QStringLiteral("/proc/self/status");
         if (!QFile::exists(path))
             QSKIP("no /proc on this system");
         TextFileReader reader(path);
         Pass first;
         reader.load(into(first, reader), {});
-        QVERIFY(reader.holdsText());
+        QVERIFY(!reader.holdsText());
         QVERIFY(first.text.startsWith("Name:"));
         Pass again;
         reader.readAgain(into(again, reader));
         QVERIFY(again.text == first.text);
     }
 
-    // A named pipe is read once: its text is held from the first pass and handed over again from there.
-    void pipeIsHeld() {
+    // A named pipe is read once, into an unnamed copy, when it is opened; every pass reads the copy, holding its
+    // buffers only.
+    void pipeIsCopied() {
         const QString pipe = m_dir.filePath(QStringLiteral("pipe.txt"));
         QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
-        const QByteArray bytes = QByteArray("one\ntwo\r\n").repeated(200000);
+        const QByteArray bytes = QByteArray("one\ntwo\r\n").repeated(800000);
         std::signal(SIGPIPE, SIG_IGN);
         std::thread writer([&] {
             QFile file(pipe);
@@ -169,14 +183,16 @@ private slots:
         TickLog ticks;
         reader.load(into(first, reader), ticks.operation());
         writer.join();
-        const Text expected = QByteArray("one\r\ntwo\r\n").repeated(200000);
-        QVERIFY(reader.holdsText());
+        const Text expected = QByteArray("one\r\ntwo\r\n").repeated(800000);
+        QVERIFY(!reader.holdsText());
         QVERIFY(first.text == expected);
-        QCOMPARE(ticks.total, qint64(400000));
-        QVERIFY(reader.heldBytes() >= expected.size());
+        QCOMPARE(ticks.total, qint64(1600000));
         Pass again;
         reader.readAgain(into(again, reader));
         QVERIFY(again.text == expected);
+        const qint64 bound = 4 * MiB;
+        QVERIFY2(first.mostHeld <= bound && again.mostHeld <= bound,
+                 qPrintable(QStringLiteral("%1 and %2 held").arg(first.mostHeld).arg(again.mostHeld)));
     }
 };
 

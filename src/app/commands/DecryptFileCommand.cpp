@@ -3,6 +3,7 @@
 #include "ActivityCounter.h"
 #include "BusyPointer.h"
 #include "CommandContext.h"
+#include "CommandStop.h"
 #include "DecryptFilePasses.h"
 #include "FailureTrap.h"
 #include "FileChoice.h"
@@ -36,7 +37,7 @@ void DecryptFileCommand::run() {
         // stays open, and every later reading must find it as it was measured.
         DecryptFilePasses file(source);
         bool encrypted = false;
-        PaintedWait::run([&] { encrypted = file.scan(); });
+        PaintedWait::runStoppable([&] { encrypted = file.scan(); });
         if (!encrypted) {
             MessagePrompt::tell(messageBox, Prompts::notEncryptedFile, MessagePrompt::AttentionMark);
             return;
@@ -65,7 +66,8 @@ void DecryptFileCommand::run() {
         // Text1 is still empty from before the question: emptying it once more after stretching would change nothing.
         decoding = true;
         const Text shown = file.decodeForDisplay(
-            keyword, {.tick = activity.tenthTicks(), .restart = [&] { activity.reset(); }}, DisplayLimit);
+            keyword, {.tick = CommandStop::checkedTicks(activity.tenthTicks()), .restart = [&] { activity.reset(); }},
+            DisplayLimit);
         decoding = false;
         m_context.setText(shown);
         // The normal pointer while the message is read, and deliberately again after it (below).

@@ -1,5 +1,6 @@
 #include "DecryptFilePasses.h"
 
+#include "CommandStop.h"
 #include "PaintedWait.h"
 #include "ReadAhead.h"
 #include "TextFileWriter.h"
@@ -9,7 +10,7 @@
 DecryptFilePasses::~DecryptFilePasses() = default;
 
 bool DecryptFilePasses::scan() {
-    m_source.emplace(m_path);
+    m_source.emplace(m_path, &CommandStop::flag());
     return m_source->measure();
 }
 
@@ -36,13 +37,17 @@ Text DecryptFilePasses::decodeForDisplay(const Text& keyword, const EncryptedFil
 
 void DecryptFilePasses::save(const QString& path, const TickOperation& tick) {
     std::optional<TextFileWriter> writer;
-    PaintedWait::run([&] { writer.emplace(path); });
+    PaintedWait::runStoppable([&] { writer.emplace(path); });
     readAhead([&](const EncryptedFileDecryptor::PieceSource& pieces) {
         m_decryptor->decode(
             *m_source, [&](QByteArrayView text) { writer->write(text); }, tick, pieces);
     });
-    // The list was the one read before (the source checked it at its end): only now is the file made the text.
-    PaintedWait::run([&] { writer->commit(); });
+    // The list was the one read before (the source checked it at its end): only now is the file made the text,
+    // unless the user stopped the command meanwhile.
+    PaintedWait::run([&] {
+        CommandStop::check();
+        writer->commit();
+    });
 }
 
 qint64 DecryptFilePasses::heldBytes() const {

@@ -14,7 +14,8 @@
 // window's thread decodes. scan() checks the signature and measures the list; decodeForDisplay() decodes it for
 // the bar, keeping only the characters the text box shows; save() reads and decodes it again straight into the
 // text file. The file stays open from scan() to the end and must hold the same list every time; a file that
-// cannot be read twice (a named pipe) has its list held from scan() on instead.
+// cannot be read twice (a named pipe) is copied into an unnamed temporary file by scan() and read from there. A
+// stop (CommandStop) ends every step with Failure and saves nothing.
 class DecryptFilePasses {
 public:
     explicit DecryptFilePasses(const QString& path) : m_path(path) {}
@@ -38,8 +39,8 @@ public:
     void save(const QString& path, const TickOperation& tick = {});
 
     // Bytes held of the list and the text at the moment: the text kept for display, a piece of decoded text, the
-    // reader's buffers and the pieces read ahead (the source's). Bounded whatever the file's size (but for a held
-    // list). Asked on the window's thread, from a tick.
+    // reader's buffers and the pieces read ahead (the source's). Bounded whatever the file's size. Asked on the
+    // window's thread, from a tick.
     qint64 heldBytes() const;
 
 private:

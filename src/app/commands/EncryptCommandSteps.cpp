@@ -5,6 +5,7 @@
 #include "BusyPointer.h"
 #include "Cipher.h"
 #include "CommandContext.h"
+#include "CommandStop.h"
 #include "EncryptedFileWriter.h"
 #include "Failure.h"
 #include "FailureTrap.h"
@@ -32,6 +33,7 @@ void encodeInPieces(const TextPasses& text, const StretchedKeyword& keyword, con
             // A text longer than it was when the keyword was stretched over it has changed under the command.
             if (writer.characters() + part.size() > keyword.length())
                 throw Failure("keyword shorter than the text");
+            CommandStop::check();
             writer.write(part);
             if (tick)
                 tick(part.size());
@@ -54,6 +56,8 @@ void encodeForProgress(const TextPasses& text, const StretchedKeyword& keyword, 
 void writeEncryptedText(const QString& path, const TextPasses& text, const StretchedKeyword& keyword) {
     AtomicFileWriter writer(QFile::encodeName(path));
     encodeInPieces(text, keyword, [&](QByteArrayView bytes) { writer.write(bytes); }, {});
+    // The last moment a stop keeps the file from being made.
+    CommandStop::check();
     writer.commit();
 }
 
@@ -69,10 +73,11 @@ void saveEncryptedList(CommandContext& context, FailureTrap& trap, const TextPas
 
 void encryptAndSave(CommandContext& context, FailureTrap& trap, const Text& keyword, const TextPasses& text) {
     ActivityCounter& activity = context.activity();
-    const StretchedKeyword stretched = StretchKeyword(keyword, text.length, activity.tenthTicks());
+    const StretchedKeyword stretched =
+        StretchKeyword(keyword, text.length, CommandStop::checkedTicks(activity.tenthTicks()));
     context.setKeyword(Text());
     activity.reset();
-    encodeForProgress(text, stretched, activity.tenthTicks());
+    encodeForProgress(text, stretched, CommandStop::checkedTicks(activity.tenthTicks()));
     activity.flush();
     saveEncryptedList(context, trap, text, stretched);
 }

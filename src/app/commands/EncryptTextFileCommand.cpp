@@ -4,12 +4,16 @@
 #include "BusyPointer.h"
 #include "CodePageLossQuestion.h"
 #include "CommandContext.h"
+#include "CommandStop.h"
 #include "EncryptCommandSteps.h"
 #include "FailureTrap.h"
 #include "FileChoice.h"
 #include "MessagePrompt.h"
+#include "PaintedWait.h"
 #include "Prompts.h"
 #include "TextFileEncryption.h"
+
+#include <optional>
 
 void EncryptTextFileCommand::run() {
     MessageBoxService& messageBox = m_context.messageBox();
@@ -30,9 +34,12 @@ void EncryptTextFileCommand::run() {
         m_context.setMousePointer(BusyPointer::Hourglass);
         activity.reset();
         // The whole file is encrypted, only the display is cut; but only what the display shows is kept: the file
-        // is read again for the encoding and once more into the encrypted file.
-        TextFileEncryption text(source);
-        text.load(activity.lineTicks());
+        // is read again for the encoding and once more into the encrypted file. Opening it may wait (a named pipe)
+        // or copy it (what cannot be read again): not on the window's thread.
+        std::optional<TextFileEncryption> opened;
+        PaintedWait::runStoppable([&] { opened.emplace(source); });
+        TextFileEncryption& text = *opened;
+        text.load(CommandStop::checkedTicks(activity.lineTicks()));
         activity.flush();
         if (text.length() > DisplayLimit)
             MessagePrompt::tell(messageBox, Prompts::textFileShown, MessagePrompt::Alert);

@@ -1,5 +1,6 @@
 #include "FileChoice.h"
 
+#include "CommandStop.h"
 #include "CommonDialog.h"
 
 const QString FileChoice::EncryptedFiles = QStringLiteral("All Files (*.kr5)|*.kr5|Text Files (*.kr5)|*.kr5");
@@ -8,6 +9,8 @@ const QString FileChoice::AnyEncrypted = QStringLiteral("All Files (*.*)|*.*|Tex
 
 namespace {
 void prepare(CommonDialog& dialog, const QString& filter) {
+    // A stop asked for while the command worked ends it before the user is asked anything more.
+    CommandStop::check();
     dialog.FileName = QString();
     dialog.Filter = filter;
     dialog.FilterIndex = 2;

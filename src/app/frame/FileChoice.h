@@ -6,7 +6,7 @@ class CommonDialog;
 
 // The file dialogs of the encrypt and decrypt commands: every one starts with an empty name and shows the
 // second filter pair first. The chosen name is used unchanged; Cancel throws Failure (CancelError is set by
-// the command's FailureTrap before any dialog opens).
+// the command's FailureTrap before any dialog opens), and so does a stop asked for before the dialog opens.
 class FileChoice {
 public:
     static const QString EncryptedFiles; // save dialogs of both encrypt commands

@@ -2,16 +2,17 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QWidget>
 
-InputGuard::InputGuard(std::function<bool(const QWidget*)> isGuardedWindow)
-    : m_isGuardedWindow(std::move(isGuardedWindow)) {
+InputGuard::InputGuard(std::function<bool(const QWidget*)> isGuardedWindow, Requests requests)
+    : m_isGuardedWindow(std::move(isGuardedWindow)), m_requests(std::move(requests)) {
     QCoreApplication::instance()->installEventFilter(this);
 }
 
 InputGuard::~InputGuard() {
-    // Whatever the user did while the command ran is still queued, in the window system's queue (the progress
-    // display excludes user input) or as posted events: deliver it now, while it is still dropped.
+    // Whatever the user did while the command ran and is still queued (input made while a dialog was open, or
+    // since the window last painted) is delivered now, while it is still dropped.
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     QCoreApplication::instance()->removeEventFilter(this);
@@ -51,6 +52,12 @@ bool InputGuard::eventFilter(QObject* watched, QEvent* event) {
     if (isUserInput(event) && watched->isWidgetType()) {
         const QWidget* window = static_cast<const QWidget*>(watched)->window();
         if (m_isGuardedWindow(window)) {
+            if (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) {
+                if (static_cast<const QKeyEvent*>(event)->key() == Qt::Key_Escape && m_requests.escape)
+                    m_requests.escape();
+            } else if (event->type() == QEvent::Close && m_requests.close) {
+                m_requests.close(window);
+            }
             // A close event counts as accepted unless ignored; only ignoring it keeps the window open.
             event->ignore();
             return true;

@@ -1,5 +1,6 @@
 #include "MessagePrompt.h"
 
+#include "CommandStop.h"
 #include "MessageBoxService.h"
 
 void MessagePrompt::tell(MessageBoxService& messageBox, const QString& prompt, const QString& title) {
@@ -7,5 +8,7 @@ void MessagePrompt::tell(MessageBoxService& messageBox, const QString& prompt, c
 }
 
 bool MessagePrompt::confirm(MessageBoxService& messageBox, const QString& prompt, const QString& title) {
+    // A stop asked for while the command worked ends it before the user is asked anything more.
+    CommandStop::check();
     return messageBox.show(prompt, MessageBoxService::OkCancel, title) != MessageBoxService::Cancel;
 }

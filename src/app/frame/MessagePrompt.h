@@ -15,6 +15,6 @@ public:
 
     // An OK box.
     static void tell(MessageBoxService& messageBox, const QString& prompt, const QString& title);
-    // An OK/Cancel box; true when the user chose OK.
+    // An OK/Cancel box; true when the user chose OK. Throws Failure instead when the command was stopped.
     static bool confirm(MessageBoxService& messageBox, const QString& prompt, const QString& title);
 };

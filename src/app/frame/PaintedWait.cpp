@@ -1,5 +1,7 @@
 #include "PaintedWait.h"
 
+#include "CommandStop.h"
+
 #include <QCoreApplication>
 #include <future>
 #include <thread>
@@ -12,7 +14,12 @@ void PaintedWait::run(const std::function<void()>& operation) {
         // data, which must outlive it.
         std::jthread worker(std::move(task));
         while (done.wait_for(PaintInterval) != std::future_status::ready)
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
     }
     done.get(); // the operation's failure, on this thread
+}
+
+void PaintedWait::runStoppable(const std::function<void()>& operation) {
+    run(operation);
+    CommandStop::check();
 }

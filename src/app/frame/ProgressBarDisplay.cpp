@@ -11,5 +11,5 @@ ProgressBarDisplay::ProgressBarDisplay(QProgressBar& bar) : m_bar(bar) {
 
 void ProgressBarDisplay::showActivity(float value) {
     m_bar.setValue(qBound(0, qRound(value * 10.0f), Steps));
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
 }

@@ -1,5 +1,6 @@
 #include "ReadAhead.h"
 
+#include "CommandStop.h"
 #include "PaintedWait.h"
 
 #include <QCoreApplication>
@@ -47,9 +48,10 @@ void ReadAhead::work() {
 Text ReadAhead::next() {
     // A caller whose work on a piece takes longer than reading the next one never waits: it paints all the same.
     if (const auto now = std::chrono::steady_clock::now(); now - m_painted >= PaintedWait::PaintInterval) {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
         m_painted = now;
     }
+    CommandStop::check();
     std::unique_lock lock(m_mutex);
     for (;;) {
         if (!m_ready.empty()) {
@@ -65,8 +67,9 @@ Text ReadAhead::next() {
             return Text();
         if (!m_changed.wait_for(lock, PaintedWait::PaintInterval, [this] { return !m_ready.empty() || m_ended; })) {
             lock.unlock();
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
             m_painted = std::chrono::steady_clock::now();
+            CommandStop::check();
             lock.lock();
         }
     }

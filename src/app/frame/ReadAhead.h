@@ -12,9 +12,9 @@
 
 // Reads the next pieces of a file on a worker thread while the calling user-interface thread works on the piece
 // before, so that reading and that work overlap instead of taking turns. Whenever the caller has to wait for a
-// piece, and at least every paint interval when it never has to, the windows are kept painted (user input kept
-// out). At most three pieces are read that the caller has not yet asked for, however slow it is: what the reader
-// holds does not grow with the file.
+// piece, and at least every paint interval when it never has to, the windows are kept painted; user input reaches
+// nothing but the stop, which next() throws as a Failure (CommandStop). At most three pieces are read that the caller
+// has not yet asked for, however slow it is: what the reader holds does not grow with the file.
 class ReadAhead {
 public:
     // `read` gives the next piece, an empty one at the end; it runs on the worker thread and must not touch
@@ -27,7 +27,7 @@ public:
     ReadAhead& operator=(const ReadAhead&) = delete;
 
     // The next piece, in order; empty after the last. Throws, on this thread, what `read` threw, once every piece
-    // read before it has been taken.
+    // read before it has been taken, and Failure once a stop has been requested.
     Text next();
 
 private:

@@ -277,9 +277,12 @@ void Form1::connectCommands(MessageBoxService& messageBox, CommonDialog& commonD
         MainWindowContext::Window{*this, *c.text1, *c.text2, *c.progressBar1, [this] { showInstructions(); },
                                   [this] { quitProgram(); }},
         messageBox, commonDialog, printer);
-    c.runner = std::make_unique<CommandRunner>(*c.context, [this](const QWidget* window) {
-        return window == this || (m_controls->form2 && window == m_controls->form2.get());
-    });
+    c.runner = std::make_unique<CommandRunner>(
+        *c.context,
+        [this](const QWidget* window) {
+            return window == this || (m_controls->form2 && window == m_controls->form2.get());
+        },
+        [this](const QWidget* window) { return window == this; });
     c.waitingFile =
         std::make_unique<WaitingFile>(commonDialog, [this](CommandButton button) { return command(button); });
     for (const ButtonDesign& design : ButtonDesigns) {
