@@ -2,6 +2,7 @@
 
 #include "EncryptedFile.h"
 #include "Failure.h"
+#include "FileOpening.h"
 #include "SourceSpool.h"
 
 #include <algorithm>

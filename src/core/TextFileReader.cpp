@@ -1,6 +1,7 @@
 #include "TextFileReader.h"
 
 #include "Failure.h"
+#include "FileOpening.h"
 #include "LargeBuffer.h"
 #include "LineEndConverter.h"
 #include "SourceSpool.h"

@@ -132,8 +132,7 @@ private slots:
     // A later pass is checked at its end too: a file appended to while the last pass reads it (the window's encrypt
     // commits right after that pass) fails that pass, not a later one.
     void fileAppendedToDuringAPassFails() {
-        const QByteArray bytes = QByteArray("line
-").repeated(1000);
+        const QByteArray bytes = QByteArray("line\r\n").repeated(1000);
         const QString path = m_dir.fixture(bytes);
         TextFileReader reader(path);
         reader.load({}, {});
@@ -144,8 +143,7 @@ private slots:
             appended = true;
             QFile file(path);
             QVERIFY(file.open(QIODevice::Append));
-            QCOMPARE(file.write("more
-"), 6);
+            QCOMPARE(file.write("more\r\n"), 6);
         };
         QVERIFY_THROWS_EXCEPTION(Failure, reader.readAgain(appendOnce));
         QVERIFY(appended);
