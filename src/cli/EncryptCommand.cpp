@@ -4,15 +4,15 @@
 #include "CliError.h"
 #include "CommandLine.h"
 #include "EncryptedFileWriter.h"
+#include "Failure.h"
 #include "FileBatch.h"
 #include "InputSource.h"
 #include "KeywordSource.h"
-#include "LineEndConverter.h"
 #include "OutputSink.h"
+#include "PastTheEnd.h"
 #include "ProgressMeter.h"
 #include "StreamSetup.h"
-
-#include <functional>
+#include "TextFileReader.h"
 
 namespace {
 
@@ -20,42 +20,24 @@ const QString What = QStringLiteral("encrypted data");
 
 // Encrypts the input `setup` opened into its output, created already; `progress` is told how much of the input has
 // been read.
-void encryptInput(StreamSetup& setup, const Text& keyword, const std::function<void(qint64)>& progress) {
+void encryptInput(StreamSetup& setup, const Text& keyword, const TextFileReader::ReadProgress& progress) {
     InputSource& input = setup.input;
     OutputSink& output = setup.output;
     // Its opening waits for the first text, so that an empty input in the default mode leaves nothing behind.
     EncryptedFileWriter writer(keyword, [&](QByteArrayView bytes) { output.write(bytes); });
-    LineEndConverter lines;
-    Text block(InputSource::StepSize, Qt::Uninitialized);
-    Text converted;
-
-    qint64 done = 0;
-    for (;;) {
-        const qint64 got = input.device().read(block.data(), block.size());
-        if (got < 0)
-            throw CliError(ExitFailed,
-                           QStringLiteral("%1: cannot read: %2").arg(input.name(), input.device().errorString()));
-        if (got == 0)
-            break;
-        if (setup.binary) {
-            writer.write(QByteArrayView(block.constData(), got));
-        } else {
-            converted.resize(0);
-            lines.convert(block.constData(), got, converted);
-            writer.write(converted);
-        }
-        done += got;
-        progress(done);
-    }
-    if (!setup.binary) {
+    TextFileReader reader(input.device(), setup.binary ? TextFileReader::KeepBytes : TextFileReader::ConvertLineEnds,
+                          InputSource::StepSize);
+    try {
+        reader.load([&](QByteArrayView text) { writer.write(text); }, {}, progress);
+    } catch (const PastTheEnd&) {
         // As in the window, an empty file holds no line to encrypt.
-        if (done == 0)
-            throw CliError(ExitFailed, QStringLiteral("%1: is empty: there is no text to encrypt (--binary encrypts "
-                                                      "an empty input)")
-                                           .arg(input.name()));
-        converted.resize(0);
-        lines.finish(converted);
-        writer.write(converted);
+        throw CliError(ExitFailed, QStringLiteral("%1: is empty: there is no text to encrypt (--binary encrypts an "
+                                                  "empty input)")
+                                       .arg(input.name()));
+    } catch (const Failure&) {
+        // The reader's other failure is a read that failed: the writer's sink throws CliError, never Failure.
+        throw CliError(ExitFailed,
+                       QStringLiteral("%1: cannot read: %2").arg(input.name(), input.device().errorString()));
     }
     writer.finish();
     output.commit();

@@ -39,51 +39,59 @@ private:
 
 } // namespace
 
-TextFileReader::TextFileReader(const QString& path, Holding holding, const std::atomic<bool>* stop) {
+TextFileReader::TextFileReader(const QString& path, Holding holding, const std::atomic<bool>* stop) : m_device(m_file) {
     SourceSpool::open(m_file, path, stop, QIODevice::Unbuffered);
     m_passes.emplace(m_file);
     m_holding = holding == HoldWholeText;
 }
 
+TextFileReader::TextFileReader(QIODevice& device, DeviceBytes bytes, qint64 blockSize)
+    : m_device(device), m_keepBytes(bytes == KeepBytes), m_blockSize(blockSize) {}
+
 qint64 TextFileReader::read(char* into, qint64 size) {
-    const qint64 got = m_file.read(into, size);
+    const qint64 got = m_device.read(into, size);
     if (got < 0)
-        failToRead(m_file, &m_file);
+        failToRead(m_device, m_passes ? &m_file : nullptr);
     return got;
 }
 
-void TextFileReader::load(const ByteSink& take, const TickOperation& lineTick) {
+void TextFileReader::load(const ByteSink& take, const TickOperation& lineTick, const ReadProgress& progress) {
     if (m_holding)
-        loadWhole(take, lineTick);
+        loadWhole(take, lineTick, progress);
     else
-        readPass(take, lineTick);
+        readPass(take, lineTick, progress);
 }
 
 void TextFileReader::readAgain(const ByteSink& take) {
-    if (!m_holding) {
-        readPass(take, {});
+    if (!m_passes) {
+        throw Failure("the text cannot be read a second time");
+    } else if (!m_holding) {
+        readPass(take, {}, {});
     } else if (take) {
         take(m_text);
     }
 }
 
-void TextFileReader::readPass(const ByteSink& take, const TickOperation& lineTick) {
-    m_passes->startPass();
-    if (!m_file.seek(0))
-        failToRead(m_file, &m_file);
-    const qint64 fileSize = m_file.size();
+void TextFileReader::readPass(const ByteSink& take, const TickOperation& lineTick, const ReadProgress& progress) {
+    if (m_passes) {
+        m_passes->startPass();
+        if (!m_file.seek(0))
+            failToRead(m_file, &m_file);
+    }
     if (m_block.isEmpty()) {
-        m_block.resize(std::min(PassBlockSize, std::max(fileSize, MinBlockSize)));
-        m_piece.reserve(2 * m_block.size() + 2);
+        m_block.resize(m_passes ? std::min(PassBlockSize, std::max(m_file.size(), MinBlockSize)) : m_blockSize);
+        if (!m_keepBytes)
+            m_piece.reserve(2 * m_block.size() + 2);
         noteHeld();
     }
     LineEndConverter converter;
     LineTicks ticks(converter, lineTick);
     qint64 length = 0;
-    const auto handOver = [&] {
-        length += m_piece.size();
-        if (take && !m_piece.isEmpty())
-            take(m_piece);
+    qint64 bytesRead = 0;
+    const auto handOver = [&](QByteArrayView text) {
+        length += text.size();
+        if (take && !text.isEmpty())
+            take(text);
         m_piece.resize(0); // keeps the room
         ticks.update();
     };
@@ -91,17 +99,29 @@ void TextFileReader::readPass(const ByteSink& take, const TickOperation& lineTic
         const qint64 got = read(m_block.data(), m_block.size());
         if (got == 0)
             break;
-        m_passes->add(QByteArrayView(m_block.constData(), got));
-        converter.convert(m_block.constData(), got, m_piece);
-        handOver();
+        const QByteArrayView bytes(m_block.constData(), got);
+        if (m_passes)
+            m_passes->add(bytes);
+        if (m_keepBytes) {
+            handOver(bytes);
+        } else {
+            converter.convert(bytes.data(), got, m_piece);
+            handOver(m_piece);
+        }
+        bytesRead += got;
+        if (progress)
+            progress(bytesRead);
     }
-    converter.finish(m_piece);
-    handOver();
-    m_passes->endPass();
+    if (!m_keepBytes) {
+        converter.finish(m_piece);
+        handOver(m_piece);
+    }
+    if (m_passes)
+        m_passes->endPass();
     m_length = length;
 }
 
-void TextFileReader::loadWhole(const ByteSink& take, const TickOperation& lineTick) {
+void TextFileReader::loadWhole(const ByteSink& take, const TickOperation& lineTick, const ReadProgress& progress) {
     const qint64 fileSize = m_file.isSequential() ? 0 : m_file.size();
     Text& text = m_text;
     LargeBuffer::reserve(text, roomFor(fileSize) + 2 * MinBlockSize + 2);
@@ -133,6 +153,8 @@ void TextFileReader::loadWhole(const ByteSink& take, const TickOperation& lineTi
         const qint64 before = text.size();
         converter.convert(block.constData(), got, text);
         handOver(before);
+        if (progress)
+            progress(consumed);
     }
     const qint64 before = text.size();
     converter.finish(text);

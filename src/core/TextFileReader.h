@@ -6,8 +6,10 @@
 #include "TickOperation.h"
 
 #include <QFile>
+#include <QIODevice>
 #include <QString>
 #include <atomic>
+#include <functional>
 #include <optional>
 
 // A plain text file loaded by LoadTextFile's rules (every line, the last one too, ended by CR LF), as often as a
@@ -18,20 +20,29 @@
 // file that cannot be read again (a pipe, a device, a file the kernel makes up as it is read) is copied into an
 // unnamed temporary file when it is opened (SourceSpool), and the passes read the copy. The whole text is held only
 // when the caller wants it (LoadTextFile).
+// Given a device, the text is read once, from where the device stands, by load(): kr5's input. Nothing is copied,
+// held or sought, and there is no later pass to check.
 class TextFileReader {
 public:
     enum Holding { HoldWhatCannotBeReadAgain, HoldWholeText };
+    // What load() hands over from a device: the text, its line ends converted, or the device's bytes unchanged.
+    enum DeviceBytes { ConvertLineEnds, KeepBytes };
+    // Told the bytes read so far after each block's text has been handed over: for a progress bar.
+    using ReadProgress = std::function<void(qint64 bytesRead)>;
 
     // Opens the file, copying what cannot be read again; a set `stop` ends the opening. Throws Failure when it
     // cannot be opened or copied.
     explicit TextFileReader(const QString& path, Holding holding = HoldWhatCannotBeReadAgain,
                             const std::atomic<bool>* stop = nullptr);
+    // Reads `device` (open for reading) from where it stands, `blockSize` bytes at a time. Reads nothing yet.
+    // With KeepBytes an empty device is no failure, and there are no lines to tick.
+    TextFileReader(QIODevice& device, DeviceBytes bytes, qint64 blockSize = PassBlockSize);
 
     // The first pass: hands the text to `take` (if any) in pieces, in order, and ticks once per line. Throws
-    // Failure for an empty or unreadable file.
-    void load(const ByteSink& take, const TickOperation& lineTick);
+    // Failure for an empty or unreadable file (PastTheEnd when it is empty).
+    void load(const ByteSink& take, const TickOperation& lineTick, const ReadProgress& progress = {});
     // A later pass: the same text again, without ticks. Throws Failure as load() does, and when the file no
-    // longer holds what load() read.
+    // longer holds what load() read; a device cannot be read again.
     void readAgain(const ByteSink& take);
 
     // The length of the text, once load() has read it.
@@ -53,14 +64,17 @@ private:
     // is handed over at once and the room used again.
     static constexpr qint64 PassBlockSize = qint64(1) << 20;
 
-    void loadWhole(const ByteSink& take, const TickOperation& lineTick);
-    void readPass(const ByteSink& take, const TickOperation& lineTick);
+    void loadWhole(const ByteSink& take, const TickOperation& lineTick, const ReadProgress& progress);
+    void readPass(const ByteSink& take, const TickOperation& lineTick, const ReadProgress& progress);
     qint64 read(char* into, qint64 size);
     void noteHeld() { m_heldBytes.store(m_block.capacity() + m_piece.capacity() + m_text.capacity()); }
 
-    QFile m_file;
-    std::optional<SourcePasses> m_passes; // from the opening on: the identity of what the first pass reads
+    QFile m_file;                         // opened by name
+    QIODevice& m_device;                  // what is read: the file, or the device given
+    std::optional<SourcePasses> m_passes; // a file opened by name, from the opening on: what the first pass reads
     bool m_holding = false;
+    bool m_keepBytes = false;
+    qint64 m_blockSize = 0; // a device's
     qint64 m_length = 0;
     Text m_block; // raw bytes of a pass
     Text m_piece; // their text

@@ -7,11 +7,14 @@
 #include "TextFileReader.h"
 #include "TickLog.h"
 
+#include <QBuffer>
 #include <QtTest>
 
 #include <csignal>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -191,6 +194,104 @@ private slots:
         const qint64 bound = 4 * MiB;
         QVERIFY2(first.mostHeld <= bound && again.mostHeld <= bound,
                  qPrintable(QStringLiteral("%1 and %2 held").arg(first.mostHeld).arg(again.mostHeld)));
+    }
+
+    // Given a device, the reader reads it once, from where it stands, a block at a time: the text is what
+    // LoadTextFile loads of the bytes left, however the blocks split its line ends, and with KeepBytes the bytes
+    // themselves. The progress counts the bytes read, a block at a time.
+    void deviceIsReadOnceFromWhereItStands_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<qint64>("start");
+        QTest::addColumn<qint64>("blockSize");
+        QTest::addColumn<bool>("keepBytes");
+        QTest::newRow("after a first line") << raw("skip me\r\none\ntwo\rthree") << qint64(9) << MiB << false;
+        QTest::newRow("CR LF split between blocks") << raw("abc\r\ndef\r\n") << qint64(0) << qint64(4) << false;
+        QTest::newRow("lone CR last in a block") << raw("abc\rdef\n\n") << qint64(0) << qint64(4) << false;
+        QTest::newRow("from between a CR and its LF") << raw("one\r\ntwo") << qint64(4) << qint64(3) << false;
+        QTest::newRow("bytes kept, after some") << raw("skip\r\na\rb\n\r\0\xff") << qint64(4) << qint64(3) << true;
+        QTest::newRow("bytes kept, none left") << raw("all read") << qint64(8) << qint64(4) << true;
+    }
+    void deviceIsReadOnceFromWhereItStands() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(qint64, start);
+        QFETCH(qint64, blockSize);
+        QFETCH(bool, keepBytes);
+        QBuffer device(&bytes);
+        QVERIFY(device.open(QIODevice::ReadOnly));
+        QVERIFY(device.seek(start));
+        const QByteArray left = bytes.mid(start);
+        TickLog loadTicks;
+        const Text expected = keepBytes ? left : LoadTextFile(m_dir.fixture(left), loadTicks.operation());
+
+        TextFileReader reader(device, keepBytes ? TextFileReader::KeepBytes : TextFileReader::ConvertLineEnds,
+                              blockSize);
+        QCOMPARE(device.pos(), start);
+        Pass pass;
+        TickLog ticks;
+        QList<qint64> progress;
+        reader.load(into(pass, reader), ticks.operation(), [&](qint64 read) { progress.append(read); });
+        QVERIFY(pass.text == expected);
+        QCOMPARE(reader.length(), expected.size());
+        QCOMPARE(ticks.total, loadTicks.total);
+        QVERIFY(device.atEnd());
+        QCOMPARE(progress.size(), (left.size() + blockSize - 1) / blockSize);
+        if (!progress.isEmpty())
+            QCOMPARE(progress.last(), left.size());
+        QVERIFY(!reader.holdsText());
+        QVERIFY_THROWS_EXCEPTION(Failure, reader.readAgain({}));
+    }
+
+    // No text left where the device stands is an empty text; a read that fails is no empty text, and the device
+    // keeps its reason for the caller.
+    void deviceWithoutTextFails() {
+        QByteArray bytes("read already\n");
+        QBuffer read(&bytes);
+        QVERIFY(read.open(QIODevice::ReadOnly));
+        QVERIFY(read.seek(bytes.size()));
+        QVERIFY_THROWS_EXCEPTION(PastTheEnd, TextFileReader(read, TextFileReader::ConvertLineEnds).load({}, {}));
+
+        QFile folder;
+        const int fd = ::open(QFile::encodeName(m_dir.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        QVERIFY(fd >= 0 && folder.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle));
+        TextFileReader reader(folder, TextFileReader::KeepBytes);
+        try {
+            reader.load({}, {});
+            QFAIL("a folder was read");
+        } catch (const PastTheEnd&) {
+            QFAIL("a failed read taken for the end");
+        } catch (const Failure& failure) {
+            QCOMPARE(QString::fromStdString(failure.what()), QStringLiteral("cannot read ") + folder.errorString());
+        }
+    }
+
+    // A pipe is read once, from where it stands, holding a block and its text whatever its length: nothing is
+    // copied to the cache folder.
+    void pipeDeviceIsReadOnce() {
+        int ends[2];
+        QCOMPARE(::pipe2(ends, O_CLOEXEC), 0);
+        const QByteArray bytes = QByteArray("one\ntwo\r\n").repeated(800000);
+        std::signal(SIGPIPE, SIG_IGN);
+        std::thread writer([&] {
+            for (qint64 done = 0; done < bytes.size();) {
+                const ssize_t written = ::write(ends[1], bytes.constData() + done, bytes.size() - done);
+                if (written <= 0)
+                    break;
+                done += written;
+            }
+            ::close(ends[1]);
+        });
+        char first[4];
+        QCOMPARE(::read(ends[0], first, sizeof first), qint64(sizeof first)); // "one\n", before the reader
+        QFile device;
+        QVERIFY(device.open(ends[0], QIODevice::ReadOnly, QFileDevice::AutoCloseHandle));
+        TextFileReader reader(device, TextFileReader::ConvertLineEnds, 256 * 1024);
+        Pass pass;
+        TickLog ticks;
+        reader.load(into(pass, reader), ticks.operation());
+        writer.join();
+        QVERIFY(pass.text == "two\r\n" + QByteArray("one\r\ntwo\r\n").repeated(799999));
+        QCOMPARE(ticks.total, qint64(1599999));
+        QVERIFY2(pass.mostHeld <= MiB, qPrintable(QStringLiteral("%1 held").arg(pass.mostHeld)));
     }
 };
 
