@@ -5,7 +5,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
-// A fresh folder with something mounted on it for one test (`mount -t proc proc`, `mount --bind /proc`),
+// A fresh folder with something mounted on it for one test (`mount -t proc proc`, `mount --bind /proc`, a tmpfs),
 // unmounted when it goes out of scope.
 class MountedFolder {
 public:
