@@ -15,8 +15,7 @@ namespace {
 // the printout takes over.
 constexpr int screenFonts = 1;
 constexpr int printerFonts = 2;
-constexpr int fontEffects = FontEffectsFlag;
-constexpr int fontDialogFlags = screenFonts | printerFonts | fontEffects;
+constexpr int fontDialogFlags = screenFonts | printerFonts | FontEffectsFlag;
 static_assert(fontDialogFlags == 259);
 // The printer's highest quality.
 constexpr int highestQuality = -4;
