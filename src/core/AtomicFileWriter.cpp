@@ -111,7 +111,8 @@ public:
         m_fd = ::openat(folder, base.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         if (m_fd < 0) {
             m_fd = ::openat(folder, base.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-            m_procPath = "/proc/self/fd/" + QByteArray::number(m_fd);
+            if (m_fd >= 0)
+                m_procPath = "/proc/self/fd/" + QByteArray::number(m_fd);
         }
     }
     ~EarlierFile() {
@@ -300,6 +301,8 @@ void AtomicFileWriter::findTarget(bool special) {
         m_mode = int(info.st_mode & 07777);
         m_owner = info.st_uid;
         m_group = info.st_gid;
+        m_device = info.st_dev;
+        m_inode = info.st_ino;
         return;
     }
 }
@@ -366,6 +369,12 @@ bool AtomicFileWriter::carryOverAttributes(bool sameOwner, bool groupKept) {
     const EarlierFile earlier(m_folder, m_base);
     if (earlier.descriptor() < 0)
         fail(m_name, "cannot write", errno);
+    // Opened again by its name: a file put in its place since it was looked at must not lend its attributes.
+    struct stat opened = {};
+    if (::fstat(earlier.descriptor(), &opened) != 0)
+        fail(m_name, "cannot write", errno);
+    if (opened.st_dev != dev_t(m_device) || opened.st_ino != ino_t(m_inode))
+        fail(m_name, "cannot write", EAGAIN);
     const QByteArray names = earlier.attributeNames();
     bool acl = false;
     for (qsizetype at = 0; at < names.size();) {

@@ -83,6 +83,8 @@ private:
     int m_mode = 0;
     unsigned m_owner = 0; // of the earlier file
     unsigned m_group = 0;
+    quint64 m_device = 0; // the earlier file's identity, as findTarget() saw it
+    quint64 m_inode = 0;
     QByteArray m_capability; // the earlier file's file capabilities, to set once the contents are written
     // Bytes written, and where the part whose write-back has not been started yet begins.
     qint64 m_written = 0;
