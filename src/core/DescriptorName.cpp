@@ -75,11 +75,12 @@ std::optional<int> descriptorOfResolved(const QByteArray& path) {
     if (parts.size() < 4 || parts[parts.size() - 2] != "fd" || !numberOf(parts.back()))
         return std::nullopt;
     const qsizetype fdFolder = path.lastIndexOf("/fd/");
-    QByteArray folder = path.left(fdFolder);
+    const QByteArray folder = path.left(fdFolder);
     const qsizetype n = parts.size();
-    if (n >= 6 && parts[n - 4] == "task" && numberOf(parts[n - 3]) && !isThisProcessFolder(folder))
-        folder = path.left(path.lastIndexOf("/task/", fdFolder));
-    if (!isThisProcessFolder(folder))
+    bool ours = isThisProcessFolder(folder);
+    if (!ours && n >= 6 && parts[n - 4] == "task" && numberOf(parts[n - 3]))
+        ours = isThisProcessFolder(path.left(path.lastIndexOf("/task/", fdFolder)));
+    if (!ours)
         return std::nullopt;
     return numberOf(parts.back());
 }
