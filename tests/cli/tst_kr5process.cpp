@@ -664,11 +664,17 @@ private slots:
         QVERIFY(!shown.contains('\n'));
         const bool dumb = term.isEmpty() || term == "dumb";
         QCOMPARE(shown.contains('\x1b'), !dumb);
-        // Every redraw after the narrowing (the bar drawn at the width of the moment) fits.
+        // Every redraw after the narrowing (the bar drawn at the width of the moment) fits. A line kr5 drew before
+        // the narrowing may still have been on its way through the terminal when the test narrowed it: what comes
+        // before the first bar that fits the new width is passed over (a bar that never fits fails the count below).
         const QList<QByteArray> lines = shown.mid(narrowedAt).split('\r');
         int drawn = 0;
+        bool followed = narrowedTo == 0;
         for (QByteArray line : lines) {
             line.replace("\x1b[K", "");
+            if (!followed && (line.size() >= columns || !line.contains('%')))
+                continue;
+            followed = true;
             QVERIFY2(line.size() < columns, line.constData());
             drawn += line.contains('%') ? 1 : 0;
         }
