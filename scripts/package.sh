@@ -95,8 +95,9 @@ install -d "$stage/DEBIAN"
 (cd "$work" && dpkg-gencontrol -pkrelvo5 -Pdebian/krelvo5 -Tdebian/substvars)
 (cd "$stage" && find usr -type f -print0 | sort -z | xargs -0 md5sum >DEBIAN/md5sums)
 chmod 0644 "$stage/DEBIAN/control" "$stage/DEBIAN/md5sums"
-# No time in the tree is later than SOURCE_DATE_EPOCH (dpkg-deb clamps the archive's times to it as well).
-find "$stage" -newermt "@$SOURCE_DATE_EPOCH" -print0 | xargs -0r touch --no-dereference --date="@$SOURCE_DATE_EPOCH"
+# Every time in the tree is SOURCE_DATE_EPOCH: clamping only later ones would keep the time of a file that an
+# earlier build in the same folder made and this one installed unchanged.
+find "$stage" -print0 | xargs -0r touch --no-dereference --date="@$SOURCE_DATE_EPOCH"
 
 deb=$build/krelvo5_${deb_version}_$(dpkg-architecture -qDEB_HOST_ARCH).deb
 rm -f "$build"/krelvo5_*.deb
