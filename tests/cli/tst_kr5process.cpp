@@ -144,6 +144,9 @@ public:
             readFor(100);
             if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
                 m_reaped = true;
+                // What the program wrote just before it ended may still wait in the terminal: read it all (the
+                // terminal reports its end once the last byte has been read).
+                drain();
                 return status;
             }
         }
@@ -152,6 +155,15 @@ public:
     const QByteArray& shown() const { return m_shown; }
 
 private:
+    void drain() {
+        char buffer[4096];
+        for (pollfd fd{m_master, POLLIN, 0}; poll(&fd, 1, 1000) > 0;) {
+            const ssize_t n = read(m_master, buffer, sizeof buffer);
+            if (n <= 0)
+                return;
+            m_shown.append(buffer, n);
+        }
+    }
     void readFor(int ms) {
         pollfd fd{m_master, POLLIN, 0};
         if (poll(&fd, 1, ms) > 0) {
