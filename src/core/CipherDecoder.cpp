@@ -125,8 +125,8 @@ void CipherDecoder::decode(const char* list, qint64 size, Text& out) {
 // The piece from `i` on; the two modes get a loop each, so that decoding pays nothing for the other.
 template <bool NumbersOnly> void CipherDecoder::decodeFrom(qint64 i, qint64 size) {
     while (i < size) {
-        if (i + FastBytes <= size && decodeFastBlock<NumbersOnly>(i)) {
-            i += FastBytes;
+        if (const qint64 reached = decodeFastBlocks<NumbersOnly>(i, size); reached > i) {
+            i = reached;
             continue;
         }
         const void* comma = std::memchr(m_in + i, ',', static_cast<size_t>(size - i));
@@ -217,90 +217,117 @@ void CipherDecoder::closePending(qint64 commaPosition) {
     take(static_cast<double>(value) - m_keys.data()[m_keyPos] - CipherOffset, commaPosition, number.start);
 }
 
-// Decodes the 16 numbers at `begin` when all of them have the shape "ddd,", the shape of every list the tool
-// writes. Returns false, having changed nothing, when any of them has another shape.
-template <bool NumbersOnly> bool CipherDecoder::decodeFastBlock(qint64 begin) {
+// Decodes the blocks of 16 numbers from `begin` on for as long as every number has the shape "ddd,", the shape of
+// every list the tool writes, and returns where it stopped: `begin` when the first block has another shape. The
+// state lives in locals for the run: a store through the output's bytes may alias any member, so the members are
+// read once before and written once after.
+template <bool NumbersOnly> qint64 CipherDecoder::decodeFastBlocks(qint64 begin, qint64 size) {
     if constexpr (NumbersOnly) {
         if (m_last < 0)
-            return false; // numbers before the first character are looked at one by one
+            return begin; // numbers before the first character are looked at one by one
     }
-    ensureRoom(FastNumbers);
+    if constexpr (!NumbersOnly)
+        ensureRoom((size - begin) / FastBytes * FastNumbers);
+    const unsigned char* const in = m_in;
+    const unsigned char* const keys = m_keys.data();
+    const qint64 period = m_keys.period();
+    // A whole number of keywords that the run may step through before wrapping: 16 codes read at any position
+    // below it stay inside the keyword run.
+    const qint64 wrap = period * std::max<qint64>(1, (KeywordRun::MinLength - FastNumbers) / period);
+    qint64 keyPos = m_keyPos;
+    unsigned char* out = m_out + m_length;
+    qint64 at = begin;
+    qint64 done = 0; // numbers decoded by this run
     std::array<std::int16_t, FastNumbers> codes;
+    const auto settle = [&] {
+        m_count += done;
+        if constexpr (!NumbersOnly) {
+            m_length += done;
+            m_keyPos = keyPos % period;
+            if (done > 0)
+                m_last = m_out[m_length - 1];
+        }
+        done = 0;
+    };
+    for (; at + FastBytes <= size; at += FastBytes) {
 #if defined(KRELVO_CIPHER_SSE2)
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i base = _mm_set1_epi32(0x2c303030); // '0' '0' '0' ','
-    const __m128i limit = _mm_set1_epi32(0x00090909);
-    const __m128i weights = _mm_setr_epi16(100, 10, 1, 0, 100, 10, 1, 0);
-    const __m128i ones = _mm_set1_epi16(1);
-    __m128i valid = _mm_set1_epi8(-1);
-    __m128i values[4];
-    for (int q = 0; q < 4; ++q) {
-        const __m128i raw = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_in + begin + 16 * q));
-        const __m128i digits = _mm_sub_epi8(raw, base);
-        valid = _mm_and_si128(valid, _mm_cmpeq_epi8(_mm_min_epu8(digits, limit), digits));
-        const __m128i low = _mm_madd_epi16(_mm_unpacklo_epi8(digits, zero), weights);
-        const __m128i high = _mm_madd_epi16(_mm_unpackhi_epi8(digits, zero), weights);
-        values[q] = _mm_madd_epi16(_mm_packs_epi32(low, high), ones);
-    }
-    if (_mm_movemask_epi8(valid) != 0xFFFF)
-        return false;
-    if constexpr (NumbersOnly) {
-        m_count += FastNumbers;
-        return true;
-    }
-    const __m128i keys = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_keys.data() + m_keyPos));
-    const __m128i offset = _mm_set1_epi16(CipherOffset);
-    const __m128i low =
-        _mm_sub_epi16(_mm_packs_epi32(values[0], values[1]), _mm_add_epi16(_mm_unpacklo_epi8(keys, zero), offset));
-    const __m128i high =
-        _mm_sub_epi16(_mm_packs_epi32(values[2], values[3]), _mm_add_epi16(_mm_unpackhi_epi8(keys, zero), offset));
-    const __m128i outside = _mm_and_si128(_mm_or_si128(low, high), _mm_set1_epi16(static_cast<short>(0xFF00)));
-    if (_mm_movemask_epi8(_mm_cmpeq_epi16(outside, zero)) == 0xFFFF) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(m_out + m_length), _mm_packus_epi16(low, high));
-        m_length += FastNumbers;
-        m_last = m_out[m_length - 1];
-        m_count += FastNumbers;
-        advanceKeyPos();
-        return true;
-    }
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(codes.data()), low);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(codes.data() + 8), high);
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i base = _mm_set1_epi32(0x2c303030); // '0' '0' '0' ','
+        const __m128i limit = _mm_set1_epi32(0x00090909);
+        const __m128i weights = _mm_setr_epi16(100, 10, 1, 0, 100, 10, 1, 0);
+        const __m128i ones = _mm_set1_epi16(1);
+        __m128i valid = _mm_set1_epi8(-1);
+        __m128i values[4];
+        for (int q = 0; q < 4; ++q) {
+            const __m128i raw = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + at + 16 * q));
+            const __m128i digits = _mm_sub_epi8(raw, base);
+            valid = _mm_and_si128(valid, _mm_cmpeq_epi8(_mm_min_epu8(digits, limit), digits));
+            const __m128i low = _mm_madd_epi16(_mm_unpacklo_epi8(digits, zero), weights);
+            const __m128i high = _mm_madd_epi16(_mm_unpackhi_epi8(digits, zero), weights);
+            values[q] = _mm_madd_epi16(_mm_packs_epi32(low, high), ones);
+        }
+        if (_mm_movemask_epi8(valid) != 0xFFFF)
+            break;
+        if constexpr (NumbersOnly) {
+            done += FastNumbers;
+            continue;
+        }
+        const __m128i keyCodes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(keys + keyPos));
+        const __m128i offset = _mm_set1_epi16(CipherOffset);
+        const __m128i low = _mm_sub_epi16(_mm_packs_epi32(values[0], values[1]),
+                                          _mm_add_epi16(_mm_unpacklo_epi8(keyCodes, zero), offset));
+        const __m128i high = _mm_sub_epi16(_mm_packs_epi32(values[2], values[3]),
+                                           _mm_add_epi16(_mm_unpackhi_epi8(keyCodes, zero), offset));
+        const __m128i outside = _mm_and_si128(_mm_or_si128(low, high), _mm_set1_epi16(static_cast<short>(0xFF00)));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(outside, zero)) == 0xFFFF) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + done), _mm_packus_epi16(low, high));
+            done += FastNumbers;
+            keyPos += FastNumbers;
+            if (keyPos >= wrap)
+                keyPos -= wrap;
+            continue;
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(codes.data()), low);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(codes.data() + 8), high);
 #else
-    for (qint64 n = 0; n < FastNumbers; ++n) {
-        const unsigned char* p = m_in + begin + 4 * n;
-        if (!isDigit(p[0]) || !isDigit(p[1]) || !isDigit(p[2]) || p[3] != ',')
-            return false;
-    }
-    if constexpr (NumbersOnly) {
-        m_count += FastNumbers;
-        return true;
-    }
-    bool inside = true;
-    for (qint64 n = 0; n < FastNumbers; ++n) {
-        const unsigned char* p = m_in + begin + 4 * n;
-        const int value = (p[0] - '0') * 100 + (p[1] - '0') * 10 + (p[2] - '0');
-        codes[n] = static_cast<std::int16_t>(value - m_keys.data()[m_keyPos + n] - CipherOffset);
-        inside = inside && codes[n] >= 0 && codes[n] <= 255;
-    }
-    if (inside) {
-        for (qint64 n = 0; n < FastNumbers; ++n)
-            m_out[m_length + n] = static_cast<unsigned char>(codes[n]);
-        m_length += FastNumbers;
-        m_last = m_out[m_length - 1];
-        m_count += FastNumbers;
-        advanceKeyPos();
-        return true;
-    }
+        bool shaped = true;
+        for (qint64 n = 0; n < FastNumbers; ++n) {
+            const unsigned char* p = in + at + 4 * n;
+            shaped = shaped && isDigit(p[0]) && isDigit(p[1]) && isDigit(p[2]) && p[3] == ',';
+        }
+        if (!shaped)
+            break;
+        if constexpr (NumbersOnly) {
+            done += FastNumbers;
+            continue;
+        }
+        bool inside = true;
+        for (qint64 n = 0; n < FastNumbers; ++n) {
+            const unsigned char* p = in + at + 4 * n;
+            const int value = (p[0] - '0') * 100 + (p[1] - '0') * 10 + (p[2] - '0');
+            codes[n] = static_cast<std::int16_t>(value - keys[keyPos + n] - CipherOffset);
+            inside = inside && codes[n] >= 0 && codes[n] <= 255;
+        }
+        if (inside) {
+            for (qint64 n = 0; n < FastNumbers; ++n)
+                out[done + n] = static_cast<unsigned char>(codes[n]);
+            done += FastNumbers;
+            keyPos += FastNumbers;
+            if (keyPos >= wrap)
+                keyPos -= wrap;
+            continue;
+        }
 #endif
-    // Some code lies outside 0..255 (a wrong keyword): take the numbers one by one.
-    for (qint64 n = 0; n < FastNumbers; ++n)
-        take(codes[n], begin + 4 * n + 3, m_base + begin + 4 * n);
-    return true;
-}
-
-// Keeps m_keyPos at m_count mod K after a whole block.
-void CipherDecoder::advanceKeyPos() {
-    m_keyPos += FastNumbers;
-    if (m_keyPos >= m_keys.period())
-        m_keyPos %= m_keys.period();
+        if constexpr (!NumbersOnly) {
+            // Some code lies outside 0..255 (a wrong keyword, or a repeat of the last character): the numbers one
+            // by one, with the state settled first.
+            settle();
+            for (qint64 n = 0; n < FastNumbers; ++n)
+                take(codes[n], at + 4 * n + 3, m_base + at + 4 * n);
+            keyPos = m_keyPos;
+            out = m_out + m_length;
+        }
+    }
+    settle();
+    return at;
 }

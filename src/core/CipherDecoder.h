@@ -75,8 +75,7 @@ private:
     void decodeGeneral(qint64 begin, qint64 end);
     void closePending(qint64 commaPosition);
     template <bool NumbersOnly> void decodeFrom(qint64 i, qint64 size);
-    template <bool NumbersOnly> bool decodeFastBlock(qint64 begin);
-    void advanceKeyPos();
+    template <bool NumbersOnly> qint64 decodeFastBlocks(qint64 begin, qint64 size);
 
     static constexpr qint64 FastNumbers = 16;
     static constexpr qint64 FastBytes = 4 * FastNumbers;

@@ -20,8 +20,10 @@ public:
     qint64 size() const { return m_bytes.size(); }
     qint64 period() const { return m_period; }
 
-private:
+    // Characters readable beyond any position below K.
     static constexpr qint64 MinLength = 4096;
+
+private:
     Text m_bytes;
     qint64 m_period = 1;
 };
