@@ -5,6 +5,7 @@
 #include "ReadAhead.h"
 #include "TextFileWriter.h"
 
+#include <QScopeGuard>
 #include <algorithm>
 
 DecryptFilePasses::~DecryptFilePasses() = default;
@@ -38,10 +39,14 @@ Text DecryptFilePasses::decodeForDisplay(const Text& keyword, const EncryptedFil
 void DecryptFilePasses::save(const QString& path, const TickOperation& tick) {
     std::optional<TextFileWriter> writer;
     PaintedWait::runStoppable([&] { writer.emplace(path); });
+    m_writing.emplace([&](QByteArrayView text) { writer->write(text); });
+    // Gone before the writer on every way out: its worker writes through it.
+    const auto stopWriting = qScopeGuard([this] { m_writing.reset(); });
     readAhead([&](const EncryptedFileDecryptor::PieceSource& pieces) {
         m_decryptor->decode(
-            *m_source, [&](QByteArrayView text) { writer->write(text); }, tick, pieces);
+            *m_source, [&](QByteArrayView text) { m_writing->write(text); }, tick, pieces);
     });
+    m_writing->finish();
     // The list was the one read before (the source checked it at its end): only now is the file made the text,
     // unless the user stopped the command meanwhile.
     PaintedWait::run([&] {
@@ -51,5 +56,6 @@ void DecryptFilePasses::save(const QString& path, const TickOperation& tick) {
 }
 
 qint64 DecryptFilePasses::heldBytes() const {
-    return m_shown.capacity() + (m_decryptor ? m_decryptor->heldBytes() : 0) + (m_source ? m_source->heldBytes() : 0);
+    return m_shown.capacity() + (m_decryptor ? m_decryptor->heldBytes() : 0) + (m_source ? m_source->heldBytes() : 0) +
+           (m_writing ? m_writing->heldBytes() : 0);
 }

@@ -4,6 +4,7 @@
 #include "EncryptedFileSource.h"
 #include "Text.h"
 #include "TickOperation.h"
+#include "WriteBehind.h"
 
 #include <QString>
 #include <functional>
@@ -13,9 +14,10 @@
 // EncryptedFileSource and EncryptedFileDecryptor with the list read ahead on a worker thread (ReadAhead) while the
 // window's thread decodes. scan() checks the signature and measures the list; decodeForDisplay() decodes it for
 // the bar, keeping only the characters the text box shows; save() reads and decodes it again straight into the
-// text file. The file stays open from scan() to the end and must hold the same list every time; a file that
-// cannot be read twice (a named pipe) is copied into an unnamed temporary file by scan() and read from there. A
-// stop (CommandStop) ends every step with Failure and saves nothing.
+// text file, which a worker writes (WriteBehind) while the next piece is decoded. The file stays open from scan() to
+// the end and must hold the same list every time; a file that cannot be read twice (a named pipe) is copied into an
+// unnamed temporary file by scan() and read from there. A stop (CommandStop) ends every step with Failure and saves
+// nothing.
 class DecryptFilePasses {
 public:
     explicit DecryptFilePasses(const QString& path) : m_path(path) {}
@@ -39,8 +41,8 @@ public:
     void save(const QString& path, const TickOperation& tick = {});
 
     // Bytes held of the list and the text at the moment: the text kept for display, a piece of decoded text, the
-    // reader's buffers and the pieces read ahead (the source's). Bounded whatever the file's size. Asked on the
-    // window's thread, from a tick.
+    // reader's buffers and the pieces read ahead (the source's), the pieces waiting to be written. Bounded whatever the
+    // file's size. Asked on the window's thread, from a tick.
     qint64 heldBytes() const;
 
 private:
@@ -51,4 +53,5 @@ private:
     std::optional<EncryptedFileSource> m_source;
     std::optional<EncryptedFileDecryptor> m_decryptor;
     Text m_shown;
+    std::optional<WriteBehind> m_writing; // during save()
 };

@@ -23,3 +23,8 @@ void PaintedWait::runStoppable(const std::function<void()>& operation) {
     run(operation);
     CommandStop::check();
 }
+
+void PaintedWait::paintAndCheckStop() {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    CommandStop::check();
+}

@@ -53,24 +53,15 @@ Text ReadAhead::next() {
     }
     CommandStop::check();
     std::unique_lock lock(m_mutex);
-    for (;;) {
-        if (!m_ready.empty()) {
-            Text piece = std::move(m_ready.front());
-            m_ready.pop_front();
-            lock.unlock();
-            m_changed.notify_all();
-            return piece;
-        }
-        if (m_failure)
-            std::rethrow_exception(m_failure);
-        if (m_ended)
-            return Text();
-        if (!m_changed.wait_for(lock, PaintedWait::PaintInterval, [this] { return !m_ready.empty() || m_ended; })) {
-            lock.unlock();
-            QCoreApplication::processEvents(QEventLoop::AllEvents);
-            m_painted = std::chrono::steady_clock::now();
-            CommandStop::check();
-            lock.lock();
-        }
+    PaintedWait::waitPainting(lock, m_changed, [this] { return !m_ready.empty() || m_ended; });
+    if (!m_ready.empty()) {
+        Text piece = std::move(m_ready.front());
+        m_ready.pop_front();
+        lock.unlock();
+        m_changed.notify_all();
+        return piece;
     }
+    if (m_failure)
+        std::rethrow_exception(m_failure);
+    return Text();
 }
