@@ -16,8 +16,9 @@ public:
 
     virtual ~EncryptedListSource() = default;
 
-    // The next piece of the list, at most `maxSize` (> 0) bytes; empty at its end, every time after. Throws
-    // Failure (PastTheEnd, CutShort) when the list cannot be read; every later call throws the same.
+    // The next piece of the list, at most `maxSize` (> 0) bytes; empty at its end, every time until another pass
+    // is started where a source has passes. Throws Failure (PastTheEnd, CutShort) when the list cannot be read,
+    // and every later call throws the same.
     virtual Text nextPiece(qint64 maxSize) = 0;
     // What the last pass that ended found of the list's frame; the numbers are the decoder's to fill in.
     virtual const EncryptedListEnd& listEnd() const = 0;

@@ -96,7 +96,7 @@ private slots:
         QCOMPARE(ticks.total, qint64(0));
     }
 
-    // However large the file, a pass holds a block and its text; only a file that cannot be read again is held.
+    // However large the file, a pass holds a block and its text.
     void holdsItsBuffersOnly_data() {
         QTest::addColumn<qint64>("size");
         QTest::newRow("4 MiB") << 4 * MiB;
