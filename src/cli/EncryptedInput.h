@@ -1,7 +1,7 @@
 #pragma once
 
+#include "EncryptedDeviceSource.h"
 #include "EncryptedFileDecryptor.h"
-#include "EncryptedFileSource.h"
 #include "EncryptedListEnd.h"
 #include "InputSource.h"
 #include "Text.h"
@@ -11,7 +11,7 @@
 
 class CliError;
 
-// The input of decrypt and check: the core's EncryptedFileSource over the input, read a step at a time, whose
+// The input of decrypt and check: the core's EncryptedDeviceSource over the input, read a step at a time, whose
 // list an EncryptedFileDecryptor decodes; what they find becomes kr5's statuses and messages. Every damaged frame
 // is a failure here, even where the window reads on without a word: a list not between quotes, one cut short
 // before its closing quote, more on its line after the closing quote, a list without a comma or with bytes after
@@ -44,5 +44,5 @@ private:
     void failIfUnreadable() const;
 
     InputSource& m_input;
-    EncryptedFileSource m_source;
+    EncryptedDeviceSource m_source;
 };

@@ -56,10 +56,10 @@ void EncryptedFileDecryptor::decodeList(QByteArrayView list, Text& out, const Ti
     decodePiece(list, out, tick);
 }
 
-EncryptedListEnd EncryptedFileDecryptor::decode(EncryptedFileSource& source, const TextSink& sink,
+EncryptedListEnd EncryptedFileDecryptor::decode(EncryptedListSource& source, const TextSink& sink,
                                                 const TickOperation& tick, const PieceSource& pieces) {
     startPass();
-    const auto next = [&] { return pieces ? pieces() : source.nextPiece(); };
+    const auto next = [&] { return pieces ? pieces() : source.nextPiece(EncryptedListSource::ListPieceSize); };
     const auto handOn = [&] {
         if (sink && !m_text.isEmpty())
             sink(m_text);

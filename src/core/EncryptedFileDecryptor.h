@@ -10,8 +10,9 @@
 #include <optional>
 
 class EncryptedFileSource;
+class EncryptedListSource;
 
-// The decoding side of decrypting an encrypted file (EncryptedFileSource is the file side): each pass decodes the
+// The decoding side of decrypting an encrypted file (an EncryptedListSource is the file side): each pass decodes the
 // list as it arrives, a piece at a time, and hands the text on as it comes, holding neither the list nor the
 // text. Ticks are one per byte of the list, handed over in blocks; when a number cannot be decoded, the bytes up
 // to its comma are ticked before the Failure is thrown, as a character-by-character run would have ticked them.
@@ -38,7 +39,7 @@ public:
     // One pass over the list of `source` (pieces from `pieces`, by default the source's own), to its end. Throws
     // Failure at the first number that cannot be decoded, after handing `sink` the text before it; and whatever
     // reading a piece throws.
-    EncryptedListEnd decode(EncryptedFileSource& source, const TextSink& sink, const TickOperation& tick = {},
+    EncryptedListEnd decode(EncryptedListSource& source, const TextSink& sink, const TickOperation& tick = {},
                             const PieceSource& pieces = {});
 
     // The pass that the bar shows: stretches the keyword over the list's length as `source` has it (one tick per

@@ -268,3 +268,11 @@ qint64 EncryptedFileReader::bytesAfterListLine() {
     m_afterListLine = count - lineEnd;
     return m_afterListLine;
 }
+
+EncryptedListEnd EncryptedFileReader::listEnd() const {
+    return EncryptedListEnd{.listSize = m_listSize,
+                            .quoted = m_quoted,
+                            .holdsQuote = m_holdsQuote,
+                            .closingQuoteEndsLine = m_closingQuoteEndsLine,
+                            .byteAfterClosingQuote = byteAfterClosingQuote()};
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EncryptedListEnd.h"
 #include "Text.h"
 
 #include <QIODevice>
@@ -47,6 +48,8 @@ public:
     // end after it (CR LF, a lone CR or a lone LF) if one comes. Every file the tool writes has none. Reads the
     // data to its end, through a buffer of the reader's own; throws Failure when the device cannot be read.
     qint64 bytesAfterListLine();
+    // Once the list has ended: what the reader found of its frame, the bytes after its line not yet counted (-1).
+    EncryptedListEnd listEnd() const;
 
     // Bytes the reader holds of its own, for the reader's bound: its buffers, not the caller's.
     qint64 heldBytes() const { return m_chunk.capacity() + m_heldBlanks.capacity(); }

@@ -12,7 +12,7 @@ struct EncryptedListEnd {
     bool closingQuoteEndsLine = false; // a quoted list's closing quote followed by a line end or the end of the data
     int byteAfterClosingQuote = -1;    // a quoted list's: the byte after its closing quote, -1 at the end of the data
     // Bytes after the list's line (its closing quote and the line end after it), none in a file the tool writes;
-    // -1 until they are counted (EncryptedFileSource::countBytesAfterListLine), which reads the data to its end.
+    // -1 until they are counted (EncryptedDeviceSource::countBytesAfterListLine), which reads the data to its end.
     qint64 bytesAfterListLine = -1;
     qint64 numbers = 0;         // numbers closed by a comma
     qint64 characters = 0;      // characters they decode to (CipherDecoder::characters)

@@ -2,14 +2,15 @@
 
 #include "AtomicFileWriter.h"
 #include "CipherEncoder.h"
+#include "EncryptedDeviceSource.h"
 #include "EncryptedFileDecryptor.h"
 #include "EncryptedFileReader.h"
-#include "EncryptedFileSource.h"
 #include "EncryptedFileWriter.h"
 #include "Failure.h"
 #include "FileOpening.h"
 #include "LargeBuffer.h"
-#include "TextFileReader.h"
+#include "LineEndConverter.h"
+#include "SourceSpool.h"
 #include "TextFileWriter.h"
 
 #include <QFile>
@@ -22,6 +23,17 @@ constexpr qint64 TickBlock = 64 * 1024;
 
 // Lists from this size on are far larger than the caches and are not read again soon.
 constexpr qint64 StreamingSize = qint64(8) << 20;
+
+// Loading a whole text file: blocks of this size, the last ones smaller.
+constexpr qint64 WholeBlockSize = qint64(8) << 20;
+// The smallest block read: when less room than twice this is left, the text grows.
+constexpr qint64 MinBlockSize = 64 * 1024;
+
+// Room for the text of `bytes` bytes of a file: lines ending in a lone LF or CR grow by a byte each, so room for
+// one such line per 8 bytes is kept, and the text grows (a copy) only for files of very short lines.
+qint64 roomForText(qint64 bytes) {
+    return bytes + bytes / 8;
+}
 
 } // namespace
 
@@ -70,7 +82,7 @@ std::optional<Text> ReadEncryptedFile(const QString& path) {
     QFile file;
     openForReading(file, path);
     // Read once, as it comes: nothing to compare with a later reading.
-    EncryptedFileSource source(file);
+    EncryptedDeviceSource source(file);
     if (!source.readSignature())
         return NotEncrypted;
     // The list is read straight into the buffer it is returned in, sized from what is left of the file.
@@ -98,10 +110,48 @@ Text readListPiece(EncryptedFileReader& reader, qint64 maxSize) {
     return piece;
 }
 
+// Opened as TextFileReader opens a file (a pipe or a device copied first), read in large blocks straight into the
+// text's room, which is sized from the file's size and grows in large steps when that is not known.
 Text LoadTextFile(const QString& path, const TickOperation& tick) {
-    TextFileReader reader(path, TextFileReader::HoldWholeText);
-    reader.load({}, tick);
-    return reader.takeText();
+    QFile file;
+    SourceSpool::open(file, path, nullptr, QIODevice::Unbuffered);
+    const qint64 fileSize = file.isSequential() ? 0 : file.size();
+    Text text;
+    LargeBuffer::reserve(text, roomForText(fileSize) + 2 * MinBlockSize + 2);
+    Text block(fileSize > 0 ? std::min(WholeBlockSize, std::max(fileSize, MinBlockSize)) : WholeBlockSize,
+               Qt::Uninitialized);
+    LineEndConverter converter;
+    qint64 ticked = 0;
+    const auto tickLines = [&] {
+        if (tick && converter.lines() > ticked)
+            tick(converter.lines() - ticked);
+        ticked = converter.lines();
+    };
+    qint64 consumed = 0;
+    for (;;) {
+        // A block of n bytes converts to 2 n at most: blocks shrink to the room left, so the text is never
+        // reallocated by the converter, and grows here only when the room runs short.
+        qint64 room = text.capacity() - text.size() - 2;
+        if (room < 2 * MinBlockSize) {
+            // What is left of the file, or as much again for a file of unknown size, so that it grows in steps.
+            LargeBuffer::reserve(text, text.size() + 2 * block.size() + 2 +
+                                           roomForText(std::max(fileSize - consumed, fileSize > 0 ? 0 : text.size())));
+            room = text.capacity() - text.size() - 2;
+        }
+        const qint64 got = file.read(block.data(), std::min(block.size(), room / 2));
+        if (got < 0)
+            failToRead(file, &file);
+        if (got == 0)
+            break;
+        consumed += got;
+        converter.convert(block.constData(), got, text);
+        tickLines();
+    }
+    converter.finish(text);
+    tickLines();
+    if (text.capacity() - text.size() >= 64)
+        text.squeeze();
+    return text;
 }
 
 void SaveTextFile(const QString& path, const Text& text) {

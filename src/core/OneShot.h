@@ -32,7 +32,7 @@ inline constexpr std::nullopt_t NotEncrypted = std::nullopt;
 void WriteEncryptedFile(const QString& path, const Text& cipherList);
 
 // Returns the cipher list, or NotEncrypted when the first field is not the signature: one pass of an
-// EncryptedFileSource to the end of the list, with the reader's field rules. Throws Failure when the file cannot be
+// EncryptedDeviceSource to the end of the list, with the reader's field rules. Throws Failure when the file cannot be
 // read or ends before the cipher list (PastTheEnd), or inside the quoted list (CutShort).
 std::optional<Text> ReadEncryptedFile(const QString& path);
 
@@ -41,8 +41,8 @@ std::optional<Text> ReadEncryptedFile(const QString& path);
 Text readListPiece(EncryptedFileReader& reader, qint64 maxSize);
 
 // Every line of the file (ended by CR LF, lone LF or lone CR) followed by CR LF; one tick per line.
-// Throws Failure for an empty or unreadable file. TextFileReader holding the whole text; the window's commands
-// read a file again instead of holding it.
+// Throws Failure for an empty or unreadable file. The same opening and line ends as TextFileReader, the whole text
+// held; the window's commands read a file again with TextFileReader instead of holding it.
 Text LoadTextFile(const QString& path, const TickOperation& tick);
 
 // Writes the text followed by SavedTextEnding, atomically: TextFileWriter with the whole text. Throws Failure.

@@ -23,8 +23,8 @@ class SourcePasses {
 public:
     explicit SourcePasses(const QFile& file);
 
-    // Whether the file can be read again from its start: a regular file. A pipe or a device cannot, and its
-    // reader holds what it read instead.
+    // Whether the file can be read again from its start: a regular file. A pipe or a device cannot: a command
+    // that reads one in passes reads a copy of it instead (SourceSpool).
     bool readableAgain() const { return m_identity.regular; }
 
     // Checks that the file is unchanged so far (throws Failure if not) and starts a new checksum.

@@ -2,7 +2,6 @@
 
 #include "Failure.h"
 #include "FileOpening.h"
-#include "LargeBuffer.h"
 #include "LineEndConverter.h"
 #include "SourceSpool.h"
 
@@ -10,16 +9,8 @@
 
 namespace {
 
-// Reading the whole text at once: blocks of this size, the last ones smaller.
-constexpr qint64 WholeBlockSize = qint64(8) << 20;
-// The smallest block read: when less room than twice this is left, the text grows.
+// The smallest block read, for a small file.
 constexpr qint64 MinBlockSize = 64 * 1024;
-
-// Room for the text of `bytes` bytes of a file: lines ending in a lone LF or CR grow by a byte each, so room for
-// one such line per 8 bytes is kept, and the text grows (a copy) only for files of very short lines.
-qint64 roomFor(qint64 bytes) {
-    return bytes + bytes / 8;
-}
 
 // Hands the converter's line count to `tick` as it grows.
 class LineTicks {
@@ -39,10 +30,9 @@ private:
 
 } // namespace
 
-TextFileReader::TextFileReader(const QString& path, Holding holding, const std::atomic<bool>* stop) : m_device(m_file) {
+TextFileReader::TextFileReader(const QString& path, const std::atomic<bool>* stop) : m_device(m_file) {
     SourceSpool::open(m_file, path, stop, QIODevice::Unbuffered);
     m_passes.emplace(m_file);
-    m_holding = holding == HoldWholeText;
 }
 
 TextFileReader::TextFileReader(QIODevice& device, DeviceBytes bytes, qint64 blockSize)
@@ -56,20 +46,13 @@ qint64 TextFileReader::read(char* into, qint64 size) {
 }
 
 void TextFileReader::load(const ByteSink& take, const TickOperation& lineTick, const ReadProgress& progress) {
-    if (m_holding)
-        loadWhole(take, lineTick, progress);
-    else
-        readPass(take, lineTick, progress);
+    readPass(take, lineTick, progress);
 }
 
 void TextFileReader::readAgain(const ByteSink& take) {
-    if (!m_passes) {
+    if (!m_passes)
         throw Failure("the text cannot be read a second time");
-    } else if (!m_holding) {
-        readPass(take, {}, {});
-    } else if (take) {
-        take(m_text);
-    }
+    readPass(take, {}, {});
 }
 
 void TextFileReader::readPass(const ByteSink& take, const TickOperation& lineTick, const ReadProgress& progress) {
@@ -119,48 +102,4 @@ void TextFileReader::readPass(const ByteSink& take, const TickOperation& lineTic
     if (m_passes)
         m_passes->endPass();
     m_length = length;
-}
-
-void TextFileReader::loadWhole(const ByteSink& take, const TickOperation& lineTick, const ReadProgress& progress) {
-    const qint64 fileSize = m_file.isSequential() ? 0 : m_file.size();
-    Text& text = m_text;
-    LargeBuffer::reserve(text, roomFor(fileSize) + 2 * MinBlockSize + 2);
-    Text block(fileSize > 0 ? std::min(WholeBlockSize, std::max(fileSize, MinBlockSize)) : WholeBlockSize,
-               Qt::Uninitialized);
-    LineEndConverter converter;
-    LineTicks ticks(converter, lineTick);
-    qint64 consumed = 0;
-    const auto handOver = [&](qint64 from) {
-        noteHeld();
-        if (take && text.size() > from)
-            take(QByteArrayView(text).sliced(from));
-        ticks.update();
-    };
-    for (;;) {
-        // A block of n bytes converts to 2 n at most: blocks shrink to the room left, so the text is never
-        // reallocated by the converter, and grows here only when the room runs short.
-        qint64 room = text.capacity() - text.size() - 2;
-        if (room < 2 * MinBlockSize) {
-            // What is left of the file, or as much again for a file of unknown size, so that it grows in steps.
-            LargeBuffer::reserve(text, text.size() + 2 * block.size() + 2 +
-                                           roomFor(std::max(fileSize - consumed, fileSize > 0 ? 0 : text.size())));
-            room = text.capacity() - text.size() - 2;
-        }
-        const qint64 got = read(block.data(), std::min(block.size(), room / 2));
-        if (got == 0)
-            break;
-        consumed += got;
-        const qint64 before = text.size();
-        converter.convert(block.constData(), got, text);
-        handOver(before);
-        if (progress)
-            progress(consumed);
-    }
-    const qint64 before = text.size();
-    converter.finish(text);
-    handOver(before);
-    if (text.capacity() - text.size() >= 64)
-        text.squeeze();
-    noteHeld();
-    m_length = text.size();
 }

@@ -3,6 +3,7 @@
 // file's layout was wrong), what it reports of the list's end, and what it does when the file changes.
 #include "Cipher.h"
 #include "CutShort.h"
+#include "EncryptedDeviceSource.h"
 #include "EncryptedFile.h"
 #include "EncryptedFileBytes.h"
 #include "EncryptedFileDecryptor.h"
@@ -15,6 +16,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <functional>
+#include <memory>
 #include <thread>
 #include <unistd.h>
 
@@ -122,6 +125,8 @@ private slots:
     void sourceThatCannotBeReadAgainIsCopied();
     void changedBetweenPasses_data();
     void changedBetweenPasses();
+    void failureSticks_data();
+    void failureSticks();
 
 private:
     QTemporaryDir m_dir;
@@ -285,7 +290,7 @@ void TestDecryptStream::deviceIsReadOnce() {
     QByteArray bytes = writtenByTheTool(m_dir.filePath("stream.kr5"), text, "sesame");
     QBuffer buffer(&bytes);
     QVERIFY(buffer.open(QIODevice::ReadOnly));
-    EncryptedFileSource source(buffer);
+    EncryptedDeviceSource source(buffer);
     QVERIFY(source.readSignature());
     EncryptedFileDecryptor decryptor("sesame");
     Text decodedText;
@@ -293,8 +298,6 @@ void TestDecryptStream::deviceIsReadOnce() {
     QVERIFY(decodedText == text);
     compareEnds(end, {.listSize = 400000, .quoted = true, .closingQuoteEndsLine = true, .numbers = 100000});
     QVERIFY(source.nextPiece().isEmpty());
-    source.startPass();
-    QVERIFY_THROWS_EXCEPTION(Failure, source.nextPiece());
 }
 
 void TestDecryptStream::whatFollowsTheList_data() {
@@ -327,7 +330,7 @@ void TestDecryptStream::whatFollowsTheList() {
 
     QBuffer buffer(&file);
     QVERIFY(buffer.open(QIODevice::ReadOnly));
-    EncryptedFileSource source(buffer);
+    EncryptedDeviceSource source(buffer);
     QVERIFY(source.readSignature());
     EncryptedFileDecryptor decryptor("k");
     const EncryptedListEnd end = decryptor.decode(source, {}, {}, [&] { return source.nextPiece(5); });
@@ -441,6 +444,72 @@ void TestDecryptStream::changedBetweenPasses() {
     QCOMPARE(!threw, accepted);
     if (accepted)
         QVERIFY(second == first);
+}
+
+void TestDecryptStream::failureSticks_data() {
+    QTest::addColumn<bool>("byName");
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<bool>("appendedAfterAPass");
+    QTest::addColumn<QByteArray>("failure"); // how its message ends
+    const QByteArray cutShort = signatureLine() + "\"479,512,420,41";
+    QTest::newRow("a device cut short inside its list") << false << cutShort << false << QByteArray("cut short");
+    QTest::newRow("a file cut short inside its list") << true << cutShort << false << QByteArray("cut short");
+    QTest::newRow("a file appended to after a pass")
+        << true << encryptedFile(hiWithK) << true << QByteArray(": changed while it was read");
+}
+
+// Once a piece could not be read, every later call fails the same way, also in a pass started afterwards: nothing
+// reads on from wherever the failure left the file.
+void TestDecryptStream::failureSticks() {
+    QFETCH(bool, byName);
+    QFETCH(QByteArray, file);
+    QFETCH(bool, appendedAfterAPass);
+    QFETCH(QByteArray, failure);
+    const QString path = m_dir.filePath("failing.kr5");
+    writeFile(path, file);
+    QBuffer buffer(&file);
+    QVERIFY(buffer.open(QIODevice::ReadOnly));
+
+    std::unique_ptr<EncryptedListSource> source;
+    std::function<void()> startPass = [] {};
+    if (byName) {
+        auto named = std::make_unique<EncryptedFileSource>(path);
+        startPass = [passes = named.get()] { passes->startPass(); };
+        try {
+            QVERIFY(named->measure());
+        } catch (const Failure&) {
+            // Reading the list through to measure it fails as reading its pieces does.
+        }
+        source = std::move(named);
+    } else {
+        auto once = std::make_unique<EncryptedDeviceSource>(buffer);
+        QVERIFY(once->readSignature());
+        source = std::move(once);
+    }
+    if (appendedAfterAPass) {
+        while (!source->nextPiece(3).isEmpty()) {
+        }
+        QTest::qWait(20); // times have a coarse grain on some file systems
+        QFile appended(path);
+        QVERIFY(appended.open(QIODevice::Append));
+        QCOMPARE(appended.write("\r\n"), 2);
+        appended.close();
+        startPass();
+    }
+    const auto failureOfThePass = [&]() -> QByteArray {
+        try {
+            while (!source->nextPiece(3).isEmpty()) {
+            }
+        } catch (const Failure& failed) {
+            return failed.what();
+        }
+        return "no failure";
+    };
+    const QByteArray first = failureOfThePass();
+    QVERIFY2(first.endsWith(failure), first.constData());
+    QCOMPARE(failureOfThePass(), first);
+    startPass();
+    QCOMPARE(failureOfThePass(), first);
 }
 
 QTEST_GUILESS_MAIN(TestDecryptStream)

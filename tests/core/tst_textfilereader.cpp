@@ -76,7 +76,6 @@ private slots:
         const Text loaded = LoadTextFile(path, loadTicks.operation());
 
         TextFileReader reader(path);
-        QVERIFY(!reader.holdsText());
         Pass first;
         TickLog ticks;
         reader.load(into(first, reader), ticks.operation());
@@ -97,7 +96,7 @@ private slots:
         QCOMPARE(ticks.total, qint64(0));
     }
 
-    // However large the file, a pass holds a block and its text; only a file that cannot be read again is held.
+    // However large the file, a pass holds a block and its text.
     void holdsItsBuffersOnly_data() {
         QTest::addColumn<qint64>("size");
         QTest::newRow("4 MiB") << 4 * MiB;
@@ -160,7 +159,6 @@ private slots:
         TextFileReader reader(path);
         Pass first;
         reader.load(into(first, reader), {});
-        QVERIFY(!reader.holdsText());
         QVERIFY(first.text.startsWith("Name:"));
         Pass again;
         reader.readAgain(into(again, reader));
@@ -185,7 +183,6 @@ private slots:
         reader.load(into(first, reader), ticks.operation());
         writer.join();
         const Text expected = QByteArray("one\r\ntwo\r\n").repeated(800000);
-        QVERIFY(!reader.holdsText());
         QVERIFY(first.text == expected);
         QCOMPARE(ticks.total, qint64(1600000));
         Pass again;
@@ -237,7 +234,6 @@ private slots:
         QCOMPARE(progress.size(), (left.size() + blockSize - 1) / blockSize);
         if (!progress.isEmpty())
             QCOMPARE(progress.last(), left.size());
-        QVERIFY(!reader.holdsText());
         QVERIFY_THROWS_EXCEPTION(Failure, reader.readAgain({}));
     }
 

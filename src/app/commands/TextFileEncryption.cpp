@@ -9,8 +9,7 @@
 
 #include <algorithm>
 
-TextFileEncryption::TextFileEncryption(const QString& path)
-    : m_reader(path, TextFileReader::HoldWhatCannotBeReadAgain, &CommandStop::flag()) {}
+TextFileEncryption::TextFileEncryption(const QString& path) : m_reader(path, &CommandStop::flag()) {}
 
 void TextFileEncryption::load(const TickOperation& lineTick) {
     m_shown.clear();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PiecePool.h"
 #include "Text.h"
 
 #include <chrono>
@@ -13,8 +14,10 @@
 // Reads the next pieces of a file on a worker thread while the calling user-interface thread works on the piece
 // before, so that reading and that work overlap instead of taking turns. Whenever the caller has to wait for a
 // piece, and at least every paint interval when it never has to, the windows are kept painted; user input reaches
-// nothing but the stop, which next() throws as a Failure (CommandStop). At most three pieces are read that the caller
-// has not yet asked for, however slow it is: what the reader holds does not grow with the file.
+// nothing but the stop, which next() throws as a Failure (CommandStop). At most Depth pieces are read that the caller
+// has not yet asked for, however slow it is: what the reader holds does not grow with the file, and a source that
+// reads into a PiecePool, sized by this depth, finds a room free for every piece while the caller lets go of each
+// piece before it asks for the next.
 class ReadAhead {
 public:
     // `read` gives the next piece, an empty one at the end; it runs on the worker thread and must not touch
@@ -31,7 +34,7 @@ public:
     Text next();
 
 private:
-    static constexpr std::size_t Depth = 3;
+    static constexpr std::size_t Depth = PiecePool::ReadAheadDepth;
 
     void work();
 
