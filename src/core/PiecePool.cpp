@@ -22,15 +22,25 @@ Text& PiecePool::freeRoom(qint64 size, Text& spare) {
 }
 
 Text PiecePool::read(const QIODevice& device, qint64 maxSize, const Read& read) {
-    // A small file gets a small room.
     qint64 size = maxSize;
-    if (!device.isSequential())
-        size = std::min(maxSize, std::max<qint64>(0, device.bytesAvailable()) + ReaderSlack);
     Text spare;
-    Text& piece = freeRoom(size, spare);
-    piece.resize(size);
-    piece.truncate(read(piece.data(), size));
-    return piece;
+    Text* piece = nullptr;
+    for (Text& room : m_rooms) {
+        if (room.isDetached() && room.capacity() >= maxSize) {
+            piece = &room;
+            break;
+        }
+    }
+    // A small file gets a small room. Its size is asked only when a room is to be found or made: asking costs a
+    // system call, once per piece of a long list otherwise.
+    if (!piece) {
+        if (!device.isSequential())
+            size = std::min(maxSize, std::max<qint64>(0, device.bytesAvailable()) + ReaderSlack);
+        piece = &freeRoom(size, spare);
+    }
+    piece->resize(size);
+    piece->truncate(read(piece->data(), size));
+    return *piece;
 }
 
 qint64 PiecePool::heldBytes() const {
