@@ -4,6 +4,7 @@
 #include "Failure.h"
 #include "FileOpening.h"
 #include "SourceSpool.h"
+#include "StopCheck.h"
 
 namespace {
 
@@ -41,10 +42,8 @@ bool EncryptedFileSource::measure() {
     }
     if (!readSignature())
         return false;
-    while (!nextPiece().isEmpty()) {
-        if (m_stop && m_stop->load(std::memory_order_relaxed))
-            throw Failure("stopped");
-    }
+    while (!nextPiece().isEmpty())
+        checkStop(m_stop);
     return true;
 }
 

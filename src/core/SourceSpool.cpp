@@ -3,6 +3,7 @@
 #include "Failure.h"
 #include "FileIdentity.h"
 #include "FileOpening.h"
+#include "StopCheck.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -41,11 +42,6 @@ private:
 
 [[noreturn]] void fail(const QString& path, const char* what, int error) {
     throw Failure(path.toStdString() + ": " + what + ": " + std::strerror(error));
-}
-
-void checkStop(const std::atomic<bool>* stop) {
-    if (stop && stop->load(std::memory_order_relaxed))
-        throw Failure("stopped");
 }
 
 // Waits until `fd` has something to read, its end included, or the stop.

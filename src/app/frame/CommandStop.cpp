@@ -1,6 +1,6 @@
 #include "CommandStop.h"
 
-#include "Failure.h"
+#include "StopCheck.h"
 
 namespace {
 
@@ -21,8 +21,7 @@ void CommandStop::clear() {
 }
 
 void CommandStop::check() {
-    if (requested())
-        throw Failure("stopped");
+    checkStop(&flag());
 }
 
 const std::atomic<bool>& CommandStop::flag() {
