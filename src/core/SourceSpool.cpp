@@ -126,7 +126,7 @@ QString SourceSpool::folder() {
            QCoreApplication::applicationName();
 }
 
-bool SourceSpool::open(QFile& file, const QString& path, const std::atomic<bool>* stop, QIODevice::OpenMode extra) {
+void SourceSpool::open(QFile& file, const QString& path, const std::atomic<bool>* stop, QIODevice::OpenMode extra) {
     if (path.isEmpty())
         throw Failure("no file name");
     // Without O_NONBLOCK a named pipe's open waits for a writer, out of reach of the stop.
@@ -152,7 +152,7 @@ bool SourceSpool::open(QFile& file, const QString& path, const std::atomic<bool>
             file.close();
             throw Failure(path.toStdString() + ": changed while it was read");
         }
-        return false;
+        return;
     }
     const bool waitsForData = !S_ISREG(status.st_mode);
     if (S_ISFIFO(status.st_mode)) {
@@ -168,5 +168,4 @@ bool SourceSpool::open(QFile& file, const QString& path, const std::atomic<bool>
     if (!file.open(copy.get(), QIODevice::ReadOnly | extra, QFileDevice::AutoCloseHandle))
         throw Failure(std::string("cannot read the temporary copy: ") + file.errorString().toStdString());
     copy.release();
-    return true;
 }

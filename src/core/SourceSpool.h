@@ -13,9 +13,9 @@
 // a pipe is read, without blocking: both end with Failure soon after `stop` turns true.
 class SourceSpool {
 public:
-    // Opens `path` into `file`, closed before. True when `file` reads a copy. Throws Failure when the file cannot
-    // be opened or read, the copy cannot be written (a full disk), or `stop` was set.
-    static bool open(QFile& file, const QString& path, const std::atomic<bool>* stop, QIODevice::OpenMode extra = {});
+    // Opens `path` into `file`, closed before: the file itself or its copy. Throws Failure when the file cannot be
+    // opened or read, the copy cannot be written (a full disk), or `stop` was set.
+    static void open(QFile& file, const QString& path, const std::atomic<bool>* stop, QIODevice::OpenMode extra = {});
 
     // The folder the copies are made in: the user's cache folder for this program ($XDG_CACHE_HOME/NAME).
     static QString folder();
