@@ -76,8 +76,7 @@ public:
             }
             CommandStop::check();
             std::unique_lock lock(m_mutex);
-            if (!m_changed.wait_for(lock, PaintedWait::PaintInterval, [this] { return !m_handed.empty() || m_ended; }))
-                continue;
+            PaintedWait::waitPainting(lock, m_changed, [this] { return !m_handed.empty() || m_ended; });
             if (m_handed.empty()) {
                 if (m_failure)
                     std::rethrow_exception(m_failure);
