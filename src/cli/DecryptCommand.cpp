@@ -5,7 +5,7 @@
 #include "CommandLine.h"
 #include "EncryptedFileDecryptor.h"
 #include "EncryptedInput.h"
-#include "FileBatch.h"
+#include "KeywordBatch.h"
 #include "KeywordSource.h"
 #include "OutputSink.h"
 #include "ProgressMeter.h"
@@ -37,21 +37,12 @@ void decryptInput(StreamSetup& setup, EncryptedInput& input, const Text& keyword
 
 // Every input decrypted beside itself with one keyword.
 int decryptSeveral(const CommandArguments& arguments, CliContext& context) {
-    FileBatch batch(arguments, context, {".kr5", ".txt"});
-    KeywordSource keywordSource(arguments, context);
-    const Text keyword = keywordSource.keyword(false);
-    ProgressMeter progress(context.err, !arguments.isSet(StreamSetup::QuietOption) && context.errIsTerminal,
-                           batch.totalSize());
-    const int status = batch.run(
-        [&](const QByteArray& name, const QByteArray& output, qint64 before) {
-            StreamSetup setup(arguments, context, keywordSource, name, output);
-            EncryptedInput input(setup.input);
-            setup.output.open();
-            decryptInput(setup, input, keyword, [&](qint64 read) { progress.update(before + read); });
-        },
-        &progress);
-    progress.finish();
-    return status;
+    return KeywordBatch::run(arguments, context, {".kr5", ".txt"}, false,
+                             [](StreamSetup& setup, const Text& keyword, const std::function<void(qint64)>& progress) {
+                                 EncryptedInput input(setup.input);
+                                 setup.output.open();
+                                 decryptInput(setup, input, keyword, progress);
+                             });
 }
 
 } // namespace

@@ -5,8 +5,8 @@
 #include "CommandLine.h"
 #include "EncryptedFileWriter.h"
 #include "Failure.h"
-#include "FileBatch.h"
 #include "InputSource.h"
+#include "KeywordBatch.h"
 #include "KeywordSource.h"
 #include "OutputSink.h"
 #include "PastTheEnd.h"
@@ -45,20 +45,11 @@ void encryptInput(StreamSetup& setup, const Text& keyword, const TextFileReader:
 
 // Every input encrypted beside itself with one keyword.
 int encryptSeveral(const CommandArguments& arguments, CliContext& context) {
-    FileBatch batch(arguments, context, {".txt", ".kr5"});
-    KeywordSource keywordSource(arguments, context);
-    const Text keyword = keywordSource.keyword(true);
-    ProgressMeter progress(context.err, !arguments.isSet(StreamSetup::QuietOption) && context.errIsTerminal,
-                           batch.totalSize());
-    const int status = batch.run(
-        [&](const QByteArray& input, const QByteArray& output, qint64 before) {
-            StreamSetup setup(arguments, context, keywordSource, input, output);
-            setup.output.open();
-            encryptInput(setup, keyword, [&](qint64 done) { progress.update(before + done); });
-        },
-        &progress);
-    progress.finish();
-    return status;
+    return KeywordBatch::run(arguments, context, {".txt", ".kr5"}, true,
+                             [](StreamSetup& setup, const Text& keyword, const std::function<void(qint64)>& progress) {
+                                 setup.output.open();
+                                 encryptInput(setup, keyword, progress);
+                             });
 }
 
 } // namespace

@@ -49,3 +49,7 @@ StreamSetup::StreamSetup(const CommandArguments& arguments, CliContext& context,
 bool StreamSetup::showsProgress() const {
     return !quiet && context.errIsTerminal && !output.isTerminal();
 }
+
+bool StreamSetup::showsProgress(const CommandArguments& arguments, const CliContext& context, bool outputIsTerminal) {
+    return !arguments.isSet(QuietOption) && context.errIsTerminal && !outputIsTerminal;
+}

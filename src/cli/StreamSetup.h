@@ -37,6 +37,8 @@ struct StreamSetup {
 
     // Whether the progress bar may be drawn: on a terminal, and not over the output itself.
     bool showsProgress() const;
+    // The same rule before an output is set up: unless --quiet, on a terminal that is not the output.
+    static bool showsProgress(const CommandArguments& arguments, const CliContext& context, bool outputIsTerminal);
 
     CliContext& context;
     bool binary = false;
