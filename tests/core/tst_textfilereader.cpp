@@ -4,6 +4,7 @@
 #include "FixtureFolder.h"
 #include "OneShot.h"
 #include "PastTheEnd.h"
+#include "PipeFeeder.h"
 #include "TextFileReader.h"
 #include "TickLog.h"
 
@@ -172,16 +173,12 @@ private slots:
         QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
         const QByteArray bytes = QByteArray("one\ntwo\r\n").repeated(800000);
         std::signal(SIGPIPE, SIG_IGN);
-        std::thread writer([&] {
-            QFile file(pipe);
-            if (file.open(QIODevice::WriteOnly))
-                file.write(bytes);
-        });
+        PipeFeeder writer(pipe, bytes);
         TextFileReader reader(pipe);
         Pass first;
         TickLog ticks;
         reader.load(into(first, reader), ticks.operation());
-        writer.join();
+        writer.finish();
         const Text expected = QByteArray("one\r\ntwo\r\n").repeated(800000);
         QVERIFY(first.text == expected);
         QCOMPARE(ticks.total, qint64(1600000));
