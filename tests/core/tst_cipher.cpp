@@ -97,6 +97,8 @@ private slots:
     void decodeTicksOncePerListCharacterInFewCalls();
     void decodeWithNeighbouringKeywordShiftsOneCharacter();
     void decodeMatchesStepByStepReading();
+    void longRunsMatchStepByStepReading_data();
+    void longRunsMatchStepByStepReading();
     void decodeEveryNumberWithEveryKeywordCode();
     void decodeFailsAnywhereInALongList_data();
     void decodeFailsAnywhereInALongList();
@@ -385,6 +387,34 @@ void TestCipher::decodeMatchesStepByStepReading() {
     }
     QVERIFY(failures > 20);
     QVERIFY(failures < 380);
+}
+
+void TestCipher::longRunsMatchStepByStepReading_data() {
+    QTest::addColumn<int>("keywordLength");
+    QTest::addColumn<int>("repeatOneIn"); // a number above 255 (the last character again) one in so many; 0: none
+    QTest::newRow("one character, wrapped many times within a run") << 1 << 0;
+    QTest::newRow("19 characters, repeats inside runs") << 19 << 301;
+    QTest::newRow("longer than the keyword run, repeats inside runs") << 5000 << 97;
+}
+
+// Lists of thousands of numbers as the tool writes them, so that the fast reader goes through long runs: the
+// keyword position wraps inside a run, and a number above 255 in the middle of one is taken on its own before the
+// run goes on.
+void TestCipher::longRunsMatchStepByStepReading() {
+    QFETCH(int, keywordLength);
+    QFETCH(int, repeatOneIn);
+    QRandomGenerator random(keywordLength);
+    const Text keyword = randomBytes(random, keywordLength);
+    Text list;
+    for (int n = 0; n < 20000; ++n) {
+        const int code = static_cast<unsigned char>(keyword[n % keyword.size()]);
+        const bool repeat = n > 0 && repeatOneIn > 0 && random.bounded(repeatOneIn) == 0;
+        list += Text::number(repeat ? 999 : 300 + code + random.bounded(256)) + ',';
+    }
+    const StretchedKeyword stretched = StretchKeyword(keyword, list.size(), {});
+    const std::optional<Text> expected = referenceDecode(list, stretched.toText());
+    QVERIFY(expected);
+    QCOMPARE(DecodeText(list, stretched, {}), *expected);
 }
 
 // Every three-digit number against every keyword code, in blocks long enough for the fast reader: the codes 0
