@@ -73,3 +73,9 @@ void LineEndConverter::finish(Text& out) {
         m_lineOpen = false;
     }
 }
+
+void LineEndConverter::tickNewLines(const TickOperation& tick) {
+    if (tick && m_lines > m_ticked)
+        tick(m_lines - m_ticked);
+    m_ticked = m_lines;
+}

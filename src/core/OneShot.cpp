@@ -121,12 +121,6 @@ Text LoadTextFile(const QString& path, const TickOperation& tick) {
     Text block(fileSize > 0 ? std::min(WholeBlockSize, std::max(fileSize, MinBlockSize)) : WholeBlockSize,
                Qt::Uninitialized);
     LineEndConverter converter;
-    qint64 ticked = 0;
-    const auto tickLines = [&] {
-        if (tick && converter.lines() > ticked)
-            tick(converter.lines() - ticked);
-        ticked = converter.lines();
-    };
     qint64 consumed = 0;
     for (;;) {
         // A block of n bytes converts to 2 n at most: blocks shrink to the room left, so the text is never
@@ -145,10 +139,10 @@ Text LoadTextFile(const QString& path, const TickOperation& tick) {
             break;
         consumed += got;
         converter.convert(block.constData(), got, text);
-        tickLines();
+        converter.tickNewLines(tick);
     }
     converter.finish(text);
-    tickLines();
+    converter.tickNewLines(tick);
     if (text.capacity() - text.size() >= 64)
         text.squeeze();
     return text;

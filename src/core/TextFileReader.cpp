@@ -12,22 +12,6 @@ namespace {
 // The smallest block read, for a small file.
 constexpr qint64 MinBlockSize = 64 * 1024;
 
-// Hands the converter's line count to `tick` as it grows.
-class LineTicks {
-public:
-    LineTicks(const LineEndConverter& converter, const TickOperation& tick) : m_converter(converter), m_tick(tick) {}
-    void update() {
-        if (m_tick && m_converter.lines() > m_ticked)
-            m_tick(m_converter.lines() - m_ticked);
-        m_ticked = m_converter.lines();
-    }
-
-private:
-    const LineEndConverter& m_converter;
-    const TickOperation& m_tick;
-    qint64 m_ticked = 0;
-};
-
 } // namespace
 
 TextFileReader::TextFileReader(const QString& path, const std::atomic<bool>* stop) : m_device(m_file) {
@@ -68,7 +52,6 @@ void TextFileReader::readPass(const ByteSink& take, const TickOperation& lineTic
         noteHeld();
     }
     LineEndConverter converter;
-    LineTicks ticks(converter, lineTick);
     qint64 length = 0;
     qint64 bytesRead = 0;
     const auto handOver = [&](QByteArrayView text) {
@@ -76,7 +59,7 @@ void TextFileReader::readPass(const ByteSink& take, const TickOperation& lineTic
         if (take && !text.isEmpty())
             take(text);
         m_piece.resize(0); // keeps the room
-        ticks.update();
+        converter.tickNewLines(lineTick);
     };
     for (;;) {
         const qint64 got = read(m_block.data(), m_block.size());
