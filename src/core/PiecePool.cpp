@@ -9,35 +9,32 @@ constexpr qint64 ReaderSlack = 64 * 1024;
 
 } // namespace
 
-// A room of at least `size` bytes that no piece handed out still uses, or `spare` once all of them are in use.
-Text& PiecePool::freeRoom(qint64 size, Text& spare) {
+// A room of at least `size` bytes that no piece handed out still uses, if there is one.
+Text* PiecePool::freeRoom(qint64 size) {
     for (Text& room : m_rooms) {
         if (room.isDetached() && room.capacity() >= size)
-            return room;
+            return &room;
     }
-    if (m_rooms.size() == Rooms)
-        return spare;
-    m_rooms.reserve(Rooms);
-    return m_rooms.emplace_back(size, Qt::Uninitialized);
+    return nullptr;
 }
 
 Text PiecePool::read(const QIODevice& device, qint64 maxSize, const Read& read) {
     qint64 size = maxSize;
+    Text* piece = freeRoom(maxSize);
+    // A small file gets a small room. Its size is asked only when no room of the largest size is free: asking
+    // costs a system call, once per piece of a long list otherwise.
+    if (!piece && !device.isSequential()) {
+        size = std::min(maxSize, std::max<qint64>(0, device.bytesAvailable()) + ReaderSlack);
+        piece = freeRoom(size);
+    }
+    // While every room is in use the piece gets one of its own, which goes with it.
     Text spare;
-    Text* piece = nullptr;
-    for (Text& room : m_rooms) {
-        if (room.isDetached() && room.capacity() >= maxSize) {
-            piece = &room;
-            break;
-        }
+    if (!piece && m_rooms.size() < Rooms) {
+        m_rooms.reserve(Rooms);
+        piece = &m_rooms.emplace_back(size, Qt::Uninitialized);
     }
-    // A small file gets a small room. Its size is asked only when a room is to be found or made: asking costs a
-    // system call, once per piece of a long list otherwise.
-    if (!piece) {
-        if (!device.isSequential())
-            size = std::min(maxSize, std::max<qint64>(0, device.bytesAvailable()) + ReaderSlack);
-        piece = &freeRoom(size, spare);
-    }
+    if (!piece)
+        piece = &spare;
     piece->resize(size);
     piece->truncate(read(piece->data(), size));
     return *piece;

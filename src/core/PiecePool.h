@@ -31,7 +31,7 @@ public:
     qint64 heldBytes() const;
 
 private:
-    Text& freeRoom(qint64 size, Text& spare);
+    Text* freeRoom(qint64 size);
 
     std::vector<Text> m_rooms;
 };
